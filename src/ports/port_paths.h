@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace plovik {
+
+/// Where the kernel shows TTY devices. The program always uses these; functions that
+/// read them take a `PortRoots` so tests can point them at a temporary tree.
+inline constexpr const char* kDevRoot = "/dev/";
+inline constexpr const char* kTtyClassRoot = "/sys/class/tty/";
+
+struct PortRoots {
+  std::string dev = kDevRoot;       ///< device nodes, ends in '/'
+  std::string ttyClass = kTtyClassRoot;  ///< TTY class entries, ends in '/'
+};
+
+}  // namespace plovik

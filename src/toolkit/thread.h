@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+
+namespace plovik {
+
+/// Base of the program's worker threads. `Start` creates the thread running with the
+/// given stack size and calls `Execute` on it. The thread is detached: nothing asks it to
+/// stop or waits for it, and it ends with the process, so the object must outlive it
+/// (the program never frees its thread objects).
+class TThread {
+ public:
+  TThread() = default;
+  TThread(const TThread&) = delete;
+  TThread& operator=(const TThread&) = delete;
+  virtual ~TThread() = default;
+
+  /// Creates the thread, running. Returns false when the system refused to create it.
+  bool Start(std::size_t stackSize);
+
+ protected:
+  /// The thread body.
+  virtual void Execute() = 0;
+
+ private:
+  static void* Trampoline(void* self);
+};
+
+/// Stack size of every worker thread.
+inline constexpr std::size_t kWorkerStackSize = 4u * 1024u * 1024u;
+
+}  // namespace plovik
