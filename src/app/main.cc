@@ -1,0 +1,30 @@
+// Plovik: an always-on-top window listing the serial ports the user can open.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "app/banner.h"
+#include "app/form1.h"
+#include "toolkit/application.h"
+
+int main(int argc, char** argv) {
+  using namespace plovik;
+  // The banner goes out before the display is touched, so it is there even without one.
+  if (!WriteBanner(stdout)) {
+    std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  Application().SetTitle("");
+  Application().Initialize(&argc, &argv);
+  int status = 0;
+  {
+    TForm1 form1;
+    Application().SetMainForm(&form1);
+    Application().Run();
+  }
+  if (!FinishOutput(stdout)) {
+    std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));
+    status = 1;
+  }
+  return status;
+}

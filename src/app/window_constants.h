@@ -1,0 +1,21 @@
+#pragma once
+
+namespace plovik {
+
+inline constexpr const char* kRestingTitle = "TTY ports :";
+inline constexpr const char* kMenuClearList = "clear list";
+inline constexpr const char* kMenuScanPorts = "scan ports";
+inline constexpr const char* kMenuExit = "exit";
+
+inline constexpr const char* kRowFontFamily = "Monospace";
+inline constexpr int kRowFontPixels = 16;
+
+inline constexpr int kRuleWidth = 150;
+inline constexpr int kRuleHeight = 1;
+inline constexpr int kRowsTopSpacing = 2;
+inline constexpr int kRowsBottomSpacing = 2;
+inline constexpr int kArrowRightSpacing = 2;
+
+inline constexpr unsigned int kTickMilliseconds = 100;
+
+}  // namespace plovik

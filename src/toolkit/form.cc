@@ -1,0 +1,217 @@
+#include "toolkit/form.h"
+
+#include <algorithm>
+
+#include "toolkit/control.h"
+#include "toolkit/keys.h"
+#include "toolkit/menu.h"
+#include "toolkit/text.h"
+
+namespace plovik {
+
+void TSizeConstraints::SetMinWidth(int v) { minWidth_ = v, Apply(); }
+void TSizeConstraints::SetMaxWidth(int v) { maxWidth_ = v, Apply(); }
+void TSizeConstraints::SetMinHeight(int v) { minHeight_ = v, Apply(); }
+void TSizeConstraints::SetMaxHeight(int v) { maxHeight_ = v, Apply(); }
+void TSizeConstraints::Apply() { form_->ApplySizeHints(); }
+
+TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  g_object_ref_sink(window_);
+  client_ = gtk_drawing_area_new();
+  gtk_widget_add_events(client_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                     GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK);
+  gtk_container_add(GTK_CONTAINER(window_), client_);
+  g_signal_connect(client_, "expose-event", G_CALLBACK(&TForm::OnExpose), this);
+  g_signal_connect(client_, "button-press-event", G_CALLBACK(&TForm::OnButtonPress), this);
+  g_signal_connect(client_, "button-release-event", G_CALLBACK(&TForm::OnButtonRelease), this);
+  g_signal_connect(window_, "scroll-event", G_CALLBACK(&TForm::OnScroll), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(&TForm::OnKeyPress), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&TForm::OnDelete), this);
+  g_signal_connect(window_, "notify::is-active", G_CALLBACK(&TForm::OnActiveChanged), this);
+}
+
+TForm::~TForm() {
+  gtk_widget_destroy(window_);
+  g_object_unref(window_);
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  caption_ = caption.empty() ? std::string(" ") : caption;
+  gtk_window_set_title(GTK_WINDOW(window_), DisplayText(caption_).c_str());
+}
+
+void TForm::SetStayOnTop(bool stayOnTop) { gtk_window_set_keep_above(GTK_WINDOW(window_), stayOnTop); }
+
+void TForm::SetIcons(const std::vector<GdkPixbuf*>& icons) {
+  GList* list = nullptr;
+  for (GdkPixbuf* icon : icons) list = g_list_append(list, icon);
+  gtk_window_set_icon_list(GTK_WINDOW(window_), list);
+  g_list_free(list);
+}
+
+void TForm::Show() {
+  DoAutoSize();
+  if (CenterOnScreen) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  gtk_widget_realize(window_);
+  if (NoBorderIcons) {
+    gdk_window_set_decorations(
+        window_->window,
+        static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_RESIZEH));
+    gdk_window_set_functions(
+        window_->window,
+        static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_RESIZE | GDK_FUNC_CLOSE));
+  }
+  gtk_widget_show_all(window_);
+}
+
+void TForm::Close() {
+  if (closing_) return;
+  closing_ = true;
+  TCloseAction action = TCloseAction::caFree;
+  if (OnClose) RunHandler([&] { OnClose(action); });
+  if (action == TCloseAction::caNone) {
+    closing_ = false;
+    return;
+  }
+  gtk_widget_hide(window_);
+  // This is the application's only form: closing it ends the event loop.
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+void TForm::ScreenToClient(int screenX, int screenY, int* x, int* y) const {
+  int ox = 0;
+  int oy = 0;
+  if (client_->window != nullptr) gdk_window_get_origin(client_->window, &ox, &oy);
+  *x = screenX - ox;
+  *y = screenY - oy;
+}
+
+void TForm::SendToBack(TControl* control) {
+  auto it = std::find(controls_.begin(), controls_.end(), control);
+  if (it == controls_.end()) return;
+  controls_.erase(it);
+  controls_.insert(controls_.begin(), control);
+}
+
+void TForm::InvalidateRect(int left, int top, int width, int height) {
+  if (client_->window == nullptr || width <= 0 || height <= 0) return;
+  gtk_widget_queue_draw_area(client_, left, top, width, height);
+}
+
+void TForm::ControlBoundsChanged() {
+  // Once the size is locked the client area never changes, whatever the captions hold.
+  if (AutoSize && Constraints.MaxWidth() == 0 && Constraints.MaxHeight() == 0) DoAutoSize();
+}
+
+void TForm::DoAutoSize() {
+  if (!AutoSize) return;
+  int w = 0;
+  int h = 0;
+  for (const TControl* c : controls_) {
+    if (!c->Visible()) continue;
+    w = std::max(w, c->Left() + c->Width() + c->BorderSpacingRight);
+    h = std::max(h, c->Top() + c->Height() + c->BorderSpacingBottom);
+  }
+  if (w <= 0 || h <= 0 || (w == clientWidth_ && h == clientHeight_)) return;
+  clientWidth_ = w;
+  clientHeight_ = h;
+  gtk_widget_set_size_request(client_, w, h);
+  gtk_window_resize(GTK_WINDOW(window_), w, h);
+}
+
+void TForm::ApplySizeHints() {
+  GdkGeometry hints{};
+  int mask = 0;
+  if (Constraints.MinWidth() > 0 || Constraints.MinHeight() > 0) {
+    hints.min_width = Constraints.MinWidth();
+    hints.min_height = Constraints.MinHeight();
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (Constraints.MaxWidth() > 0 || Constraints.MaxHeight() > 0) {
+    hints.max_width = Constraints.MaxWidth() > 0 ? Constraints.MaxWidth() : G_MAXINT;
+    hints.max_height = Constraints.MaxHeight() > 0 ? Constraints.MaxHeight() : G_MAXINT;
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints,
+                                static_cast<GdkWindowHints>(mask));
+}
+
+gboolean TForm::OnExpose(GtkWidget* w, GdkEventExpose* e, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  cairo_t* cr = gdk_cairo_create(w->window);
+  gdk_cairo_region(cr, e->region);
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, RedOf(form->Color), GreenOf(form->Color), BlueOf(form->Color));
+  cairo_paint(cr);
+  for (TControl* c : form->controls_) {
+    if (c->Visible()) c->Paint(cr);
+  }
+  cairo_destroy(cr);
+  return TRUE;
+}
+
+gboolean TForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<TForm*>(self)->Close();
+  return TRUE;  // the form itself decides what the close does
+}
+
+void TForm::OnActiveChanged(GObject* w, GParamSpec*, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  if (gtk_window_is_active(GTK_WINDOW(w)) && form->OnActivate) RunHandler(form->OnActivate);
+}
+
+gboolean TForm::OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  if (form->KeyPreview && form->OnKeyDown) {
+    uint16_t key = VirtualKeyOf(e->keyval);
+    RunHandler([&] { form->OnKeyDown(key); });
+    if (key == 0 && VirtualKeyOf(e->keyval) != 0) return TRUE;  // the handler consumed it
+  }
+  return FALSE;
+}
+
+gboolean TForm::OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  int32_t delta = 0;
+  if (e->direction == GDK_SCROLL_UP) delta = 120;
+  if (e->direction == GDK_SCROLL_DOWN) delta = -120;
+  // Sideways scrolling is a different event and never reaches the wheel handler.
+  if (delta == 0 || !form->OnMouseWheel) return FALSE;
+  bool handled = false;
+  RunHandler([&] { form->OnMouseWheel(delta, handled); });
+  return handled ? TRUE : FALSE;
+}
+
+gboolean TForm::OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  if (e->type != GDK_BUTTON_PRESS) return FALSE;  // double clicks add no second click
+  if (e->button == 1) form->pressed_ = true;
+  if (e->button == 3 && form->popupMenu_ != nullptr) {
+    form->popupMenu_->Popup(e->button, e->time);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean TForm::OnButtonRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  if (e->button != 1 || !form->pressed_) return FALSE;
+  form->pressed_ = false;
+  int x = static_cast<int>(e->x);
+  int y = static_cast<int>(e->y);
+  if (x < 0 || y < 0 || x >= form->clientWidth_ || y >= form->clientHeight_) return FALSE;
+  // The click goes to the topmost visible control under the pointer that takes clicks,
+  // or to the form itself.
+  for (auto it = form->controls_.rbegin(); it != form->controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (c->Visible() && c->Contains(x, y) && c->OnClick) {
+      RunHandler(c->OnClick);
+      return TRUE;
+    }
+  }
+  RunHandler(form->OnClick);
+  return TRUE;
+}
+
+}  // namespace plovik

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "toolkit/color.h"
+#include "toolkit/component.h"
+
+namespace plovik {
+
+class TControl;
+class TPopupMenu;
+
+/// What the library does with a form once its close handler has run.
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+/// Minimum and maximum client size; 0 means no bound. Each change is handed to the
+/// window manager as the window's size hints.
+class TSizeConstraints {
+ public:
+  explicit TSizeConstraints(class TForm* form) : form_(form) {}
+  int MinWidth() const { return minWidth_; }
+  int MaxWidth() const { return maxWidth_; }
+  int MinHeight() const { return minHeight_; }
+  int MaxHeight() const { return maxHeight_; }
+  void SetMinWidth(int v);
+  void SetMaxWidth(int v);
+  void SetMinHeight(int v);
+  void SetMaxHeight(int v);
+
+ private:
+  void Apply();
+  TForm* form_;
+  int minWidth_ = 0;
+  int maxWidth_ = 0;
+  int minHeight_ = 0;
+  int maxHeight_ = 0;
+};
+
+/// A top-level window whose client area paints the form's controls in stacking order.
+class TForm : public TComponent {
+ public:
+  explicit TForm(std::string name);
+  ~TForm() override;
+
+  // --- Settings, made before Show -----------------------------------------------------
+  void SetCaption(const std::string& caption);
+  const std::string& Caption() const { return caption_; }
+  TColor Color = clWhite;
+  /// Kept above every other window.
+  void SetStayOnTop(bool stayOnTop);
+  /// No window-menu, minimise or maximise button: decorations border, title and resize
+  /// handle; functions move, resize and close.
+  bool NoBorderIcons = false;
+  /// Centred on the screen when first shown.
+  bool CenterOnScreen = false;
+  /// The client area fits the visible controls and their border spacings.
+  bool AutoSize = false;
+  /// Key presses reach OnKeyDown whichever control has the focus.
+  bool KeyPreview = false;
+  void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+  /// Window icons, largest last; the desktop picks the size it needs.
+  void SetIcons(const std::vector<GdkPixbuf*>& icons);
+
+  TSizeConstraints Constraints{this};
+
+  // --- Events -------------------------------------------------------------------------
+  std::function<void()> OnActivate;
+  std::function<void(TCloseAction&)> OnClose;
+  /// `key` is a virtual-key code (VK_*); the handler may change it.
+  std::function<void(uint16_t& key)> OnKeyDown;
+  /// `delta` is +120 per notch away from the user, -120 towards.
+  std::function<void(int32_t delta, bool& handled)> OnMouseWheel;
+  std::function<void()> OnClick;
+
+  // --- Operations ---------------------------------------------------------------------
+  void Show();
+  /// Runs OnClose once and, unless the handler chose caNone, ends the application.
+  void Close();
+  /// Client size (after auto-size).
+  int ClientWidth() const { return clientWidth_; }
+  int ClientHeight() const { return clientHeight_; }
+  /// Converts a screen position into client coordinates.
+  void ScreenToClient(int screenX, int screenY, int* x, int* y) const;
+
+  GtkWidget* Window() const { return window_; }
+
+  // --- Used by TControl ---------------------------------------------------------------
+  void AddControl(TControl* control) { controls_.push_back(control); }
+  void SendToBack(TControl* control);
+  void InvalidateRect(int left, int top, int width, int height);
+  void ControlBoundsChanged();
+  void ApplySizeHints();
+
+ private:
+  void DoAutoSize();
+  static gboolean OnExpose(GtkWidget* w, GdkEventExpose* e, gpointer self);
+  static gboolean OnDelete(GtkWidget* w, GdkEvent* e, gpointer self);
+  static void OnActiveChanged(GObject* w, GParamSpec* p, gpointer self);
+  static gboolean OnKeyPress(GtkWidget* w, GdkEventKey* e, gpointer self);
+  static gboolean OnScroll(GtkWidget* w, GdkEventScroll* e, gpointer self);
+  static gboolean OnButtonPress(GtkWidget* w, GdkEventButton* e, gpointer self);
+  static gboolean OnButtonRelease(GtkWidget* w, GdkEventButton* e, gpointer self);
+
+  GtkWidget* window_ = nullptr;
+  GtkWidget* client_ = nullptr;
+  std::string caption_;
+  std::vector<TControl*> controls_;
+  TPopupMenu* popupMenu_ = nullptr;
+  int clientWidth_ = 0;
+  int clientHeight_ = 0;
+  bool closing_ = false;
+  bool pressed_ = false;
+};
+
+}  // namespace plovik

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "toolkit/component.h"
+
+namespace plovik {
+
+class TPopupMenu;
+
+/// One entry of a popup menu.
+class TMenuItem : public TComponent {
+ public:
+  TMenuItem(TPopupMenu* menu, std::string name, const std::string& caption);
+  std::function<void()> OnClick;
+
+ private:
+  static void OnActivate(GtkMenuItem* item, gpointer self);
+};
+
+/// A context menu, opened at the pointer.
+class TPopupMenu : public TComponent {
+ public:
+  TPopupMenu(TComponent* owner, std::string name);
+  ~TPopupMenu() override;
+
+  /// Opens the menu for the mouse button `button` pressed at `time`.
+  void Popup(unsigned int button, uint32_t time);
+  GtkWidget* Menu() const { return menu_; }
+
+ private:
+  GtkWidget* menu_;
+};
+
+}  // namespace plovik

@@ -1,0 +1,122 @@
+"""A fake TTY class directory and /dev for the program, in a private mount namespace.
+
+The program keeps its real paths: the launcher bind-mounts the test's trees over
+/sys/class/tty and /dev inside a namespace of its own, so files the test adds or removes
+from outside arrive as real inotify events on "/dev" inside. Pseudo-terminals stand in for
+UARTs: a node is a symlink to the slave, which stays reachable inside through a bind of
+the real /dev.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+
+BASIC_NODES = ("null", "zero", "full", "random", "urandom", "tty", "ptmx", "pts", "shm")
+
+
+def namespaces_available():
+    """(True, "") when this process may make a private mount namespace, else (False, why)."""
+    if os.geteuid() != 0:
+        return False, "needs root for unshare --mount"
+    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "--fork",
+                            "true"], capture_output=True, text=True)
+    if probe.returncode != 0:
+        return False, "unshare refused: " + probe.stderr.strip()
+    return True, ""
+
+
+class FakeDevices:
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="plovik-fakedev-")
+        os.chmod(self.root, 0o755)
+        self.tty_class = os.path.join(self.root, "class")
+        self.dev = os.path.join(self.root, "dev")
+        self.real_dev = os.path.join(self.root, "realdev")
+        for d in (self.tty_class, self.dev, self.real_dev):
+            os.mkdir(d)
+            os.chmod(d, 0o755)
+        for name in BASIC_NODES:
+            os.symlink(os.path.join(self.real_dev, name), os.path.join(self.dev, name))
+        self._masters = {}
+
+    def close(self):
+        for fd in self._masters.values():
+            os.close(fd)
+        self._masters.clear()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+        return False
+
+    def launcher(self, user=None):
+        """Command prefix that runs a program inside the namespace (as `user`, a uid, when
+        given)."""
+        script = ('set -e; mount --rbind /dev "$1"; mount --bind "$2" /sys/class/tty; '
+                  'mount --bind "$3" /dev; shift 3; exec "$@"')
+        prefix = ["unshare", "--mount", "--propagation", "private", "--fork", "--",
+                  "sh", "-c", script, "sh", self.real_dev, self.tty_class, self.dev]
+        if user is not None:
+            prefix += ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"]
+        return prefix
+
+    # --- class entries -------------------------------------------------------------
+    def _class_entry(self, name, driver=True, type_attr=False):
+        entry = os.path.join(self.tty_class, name)
+        os.makedirs(os.path.join(entry, "device"), exist_ok=True)
+        if driver:
+            os.makedirs(os.path.join(entry, "device", "driver"), exist_ok=True)
+        if type_attr:
+            with open(os.path.join(entry, "type"), "w") as f:
+                f.write("4\n")
+        for dirpath, dirnames, _ in os.walk(entry):
+            os.chmod(dirpath, 0o755)
+        return entry
+
+    def _pty_node(self, name):
+        master, slave = os.openpty()
+        slave_path = os.ttyname(slave)
+        os.close(slave)
+        self._masters[name] = master
+        os.chmod(slave_path, 0o666)
+        rel = os.path.relpath(slave_path, "/dev")
+        os.symlink(os.path.join(self.real_dev, rel), os.path.join(self.dev, name))
+
+    def add_uart(self, name):
+        """A UART with hardware present: type attribute, driver, a working terminal."""
+        self._class_entry(name, driver=True, type_attr=True)
+        self._pty_node(name)
+
+    def add_dead_uart(self, name):
+        """A UART slot with no hardware: type attribute, but the node is no terminal."""
+        self._class_entry(name, driver=True, type_attr=True)
+        os.symlink(os.path.join(self.real_dev, "null"), os.path.join(self.dev, name))
+
+    def add_usb(self, name):
+        """A USB adapter: driver bound, no type attribute, node read-write for the user.
+        The class entry is made first and the node last, as the kernel does."""
+        self._class_entry(name, driver=True, type_attr=False)
+        self._pty_node(name)
+
+    def add_console(self, name):
+        """A virtual console: a class entry without a driver link."""
+        self._class_entry(name, driver=False)
+        self._pty_node(name)
+
+    def add_class_only(self, name):
+        """A class entry whose node does not exist."""
+        self._class_entry(name, driver=True)
+
+    def remove(self, name):
+        """Unplugs `name`: the node goes first, then the class entry."""
+        node = os.path.join(self.dev, name)
+        if os.path.lexists(node):
+            os.unlink(node)
+        shutil.rmtree(os.path.join(self.tty_class, name), ignore_errors=True)
+        master = self._masters.pop(name, None)
+        if master is not None:
+            os.close(master)

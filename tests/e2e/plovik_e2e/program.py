@@ -1,0 +1,101 @@
+"""Starts the real program and watches it."""
+
+import os
+import subprocess
+import time
+
+from .window import Window, find_client_window
+
+BUILD_DIR = os.environ.get("PLOVIK_BUILD_DIR", os.path.join(os.path.dirname(__file__), "..",
+                                                            "..", "..", "build"))
+
+
+def program_path():
+    return os.path.abspath(os.path.join(BUILD_DIR, "plovik"))
+
+
+class Program:
+    """The program on an X session. `wrapper` is a command prefix (for example the
+    private-namespace launcher of fakedev.py). Output goes to files so the program never
+    blocks on a full pipe."""
+
+    def __init__(self, session, wrapper=None, env=None, stdout=None):
+        self.session = session
+        self.wrapper = wrapper or []
+        self.env = session.client_env(env)
+        self._stdout_target = stdout
+        self.proc = None
+        self.window = None
+
+    def start(self):
+        self._out = open(os.devnull, "wb") if self._stdout_target is None else None
+        stdout = self._stdout_target if self._stdout_target is not None else self._out
+        self._err_path = os.path.join(self.env["HOME"], f"stderr-{time.monotonic_ns()}")
+        self._err = open(self._err_path, "wb")
+        self.proc = subprocess.Popen(self.wrapper + [program_path()], env=self.env,
+                                     stdout=stdout, stderr=self._err, stdin=subprocess.DEVNULL)
+        return self
+
+    def wait_window(self, timeout=15.0):
+        wid = find_client_window(self.session, self.window_pid(), timeout)
+        self.window = Window(self.session, wid)
+        return self.window
+
+    def window_pid(self):
+        """The pid of the program itself (behind a launcher, its single descendant)."""
+        if not self.wrapper:
+            return self.proc.pid
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            pid = _descendant_named(self.proc.pid, "plovik")
+            if pid:
+                return pid
+            time.sleep(0.02)
+        raise AssertionError("the program did not start behind its launcher")
+
+    def wait_exit(self, timeout=15.0):
+        return self.proc.wait(timeout=timeout)
+
+    def stderr(self):
+        self._err.flush()
+        with open(self._err_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def stop(self):
+        if self.window is not None:
+            self.window.close_connection()
+        if self.proc is not None and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
+            if f:
+                f.close()
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+        return False
+
+
+def _descendant_named(pid, name):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            children = f.read().split()
+    except OSError:
+        return None
+    for child in map(int, children):
+        try:
+            with open(f"/proc/{child}/comm") as f:
+                comm = f.read().strip()
+        except OSError:
+            continue
+        if comm == name:
+            return child
+        found = _descendant_named(child, name)
+        if found:
+            return found
+    return None
+
+

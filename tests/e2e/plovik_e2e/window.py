@@ -1,0 +1,116 @@
+"""The program's window as another X client sees it."""
+
+import subprocess
+import time
+
+from Xlib import X, Xatom, display as xdisplay
+
+
+class Window:
+    def __init__(self, session, wid):
+        self.session = session
+        self.wid = wid
+        self._dpy = xdisplay.Display(session.display)
+        self._win = self._dpy.create_resource_object("window", wid)
+
+    def close_connection(self):
+        self._dpy.close()
+
+    def _atom(self, name):
+        return self._dpy.intern_atom(name)
+
+    def prop(self, name, type_=X.AnyPropertyType):
+        reply = self._win.get_full_property(self._atom(name), type_)
+        return None if reply is None else reply.value
+
+    def title(self):
+        value = self.prop("_NET_WM_NAME", self._atom("UTF8_STRING"))
+        if value is None:
+            return None
+        return value.decode("utf-8") if isinstance(value, bytes) else str(value)
+
+    def state(self):
+        value = self.prop("_NET_WM_STATE", Xatom.ATOM) or []
+        return {self._dpy.get_atom_name(a) for a in value}
+
+    def motif_hints(self):
+        """(flags, functions, decorations) of _MOTIF_WM_HINTS."""
+        value = self.prop("_MOTIF_WM_HINTS")
+        return None if value is None else tuple(value[:3])
+
+    def size_hints(self):
+        """min and max size from WM_NORMAL_HINTS, or None where unset."""
+        value = self.prop("WM_NORMAL_HINTS", Xatom.WM_SIZE_HINTS)
+        if value is None:
+            return None
+        flags = value[0]
+        p_min, p_max = 1 << 4, 1 << 5
+        return {
+            "min": (value[5], value[6]) if flags & p_min else None,
+            "max": (value[7], value[8]) if flags & p_max else None,
+        }
+
+    def geometry(self):
+        """(x, y, width, height) of the client area on the screen."""
+        geo = self._win.get_geometry()
+        root = self._dpy.screen().root
+        pos = root.translate_coords(self._win, 0, 0)
+        return pos.x, pos.y, geo.width, geo.height
+
+    def wait_title(self, predicate, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        title = None
+        while time.monotonic() < deadline:
+            title = self.title()
+            if title is not None and predicate(title):
+                return title
+            time.sleep(0.02)
+        raise AssertionError(f"title never matched; last was {title!r}")
+
+    def pixels(self):
+        """The client area as rows of (r, g, b), read with ImageMagick's import."""
+        x, y, w, h = self.geometry()
+        raw = subprocess.run(
+            ["import", "-window", hex(self.wid), "-depth", "8", "rgb:-"],
+            env=self.session.env, capture_output=True, timeout=20, check=True).stdout
+        if len(raw) != w * h * 3:
+            raise AssertionError(f"screenshot has {len(raw)} bytes, expected {w * h * 3}")
+        return [[tuple(raw[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)]
+                for row in range(h)]
+
+    def screenshot(self, path):
+        subprocess.run(["import", "-window", hex(self.wid), path], env=self.session.env,
+                       check=True, timeout=20)
+
+    def click(self, x, y, button=1):
+        """Moves the pointer to client (x, y) and clicks."""
+        self.session.run(["xdotool", "mousemove", "--window", str(self.wid), str(x), str(y),
+                          "click", str(button)], check=True)
+
+    def key(self, *keys):
+        self.session.run(["xdotool", "key", "--window", str(self.wid), *keys], check=True)
+
+    def activate(self):
+        self.session.run(["xdotool", "windowactivate", "--sync", str(self.wid)])
+
+
+def find_client_window(session, pid, timeout=15.0):
+    """The id of the managed top-level window of process `pid`, once it is mapped."""
+    dpy = xdisplay.Display(session.display)
+    try:
+        root = dpy.screen().root
+        client_list = dpy.intern_atom("_NET_CLIENT_LIST")
+        wm_pid = dpy.intern_atom("_NET_WM_PID")
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            reply = root.get_full_property(client_list, Xatom.WINDOW)
+            for wid in (reply.value if reply else []):
+                win = dpy.create_resource_object("window", wid)
+                p = win.get_full_property(wm_pid, Xatom.CARDINAL)
+                if p is not None and p.value[0] == pid:
+                    if win.get_attributes().map_state == X.IsViewable:
+                        return wid
+            time.sleep(0.02)
+    finally:
+        dpy.close()
+    raise AssertionError(f"no mapped window for pid {pid}")

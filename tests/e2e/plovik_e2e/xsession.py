@@ -1,0 +1,97 @@
+"""Xvfb and openbox on a free display, for the length of a test."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+class XSession:
+    """Starts Xvfb (display picked by the server itself) and openbox, waits until both
+    accept clients, and stops both by process id. Use as a context manager."""
+
+    def __init__(self, width=1024, height=768, window_manager=True):
+        self.width = width
+        self.height = height
+        self.window_manager = window_manager
+        self.display = None
+        self.env = None
+        self._xvfb = None
+        self._wm = None
+        self._home = None
+
+    def __enter__(self):
+        self._home = tempfile.mkdtemp(prefix="plovik-xhome-")
+        read_fd, write_fd = os.pipe()
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+             f"{self.width}x{self.height}x24", "-ac", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 20
+        with os.fdopen(read_fd, "rb") as pipe:
+            while not number.endswith(b"\n") and time.monotonic() < deadline:
+                chunk = pipe.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            self.__exit__(None, None, None)
+            raise RuntimeError("Xvfb did not report a display")
+        self.display = ":" + number.decode().strip()
+        self.env = self.client_env()
+        if self.window_manager:
+            self._start_openbox()
+        return self
+
+    def client_env(self, extra=None):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "DISPLAY": self.display,
+            "HOME": self._home,
+            "XDG_CONFIG_HOME": os.path.join(self._home, "config"),
+            "XDG_DATA_HOME": os.path.join(self._home, "data"),
+            "XDG_CACHE_HOME": os.path.join(self._home, "cache"),
+            "XDG_RUNTIME_DIR": self._home,
+            "LANG": "C.UTF-8",
+            "NO_AT_BRIDGE": "1",
+        }
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        if extra:
+            env.update(extra)
+        return env
+
+    def _start_openbox(self):
+        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            probe = subprocess.run(["wmctrl", "-m"], env=self.env, capture_output=True,
+                                   text=True)
+            if probe.returncode == 0 and "Openbox" in probe.stdout:
+                return
+            time.sleep(0.05)
+        raise RuntimeError("openbox did not start")
+
+    def __exit__(self, *exc):
+        for proc in (self._wm, self._xvfb):
+            if proc is not None and proc.poll() is None:
+                proc.send_signal(signal.SIGTERM)
+                try:
+                    proc.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait()
+        if self._home:
+            shutil.rmtree(self._home, ignore_errors=True)
+        return False
+
+    def run(self, args, **kwargs):
+        """Runs an X client (xprop, xdotool, ...) on this display."""
+        return subprocess.run(args, env=self.env, capture_output=True, text=True,
+                              timeout=kwargs.pop("timeout", 20), **kwargs)

@@ -1,0 +1,215 @@
+"""The window as a user meets it: the real program under Xvfb and openbox, with an empty
+fake TTY tree so the list view is the empty one."""
+
+import os
+import pty
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
+from plovik_e2e.pixels import AQUA, BLUE, RED, WHITE, count_in_rows, is_dark  # noqa: E402
+from plovik_e2e.program import Program, program_path  # noqa: E402
+from plovik_e2e.xsession import XSession  # noqa: E402
+
+PROBE = os.environ.get("PLOVIK_LINE_HEIGHT_PROBE")
+BANNER = ["Plovik Utility", None, "build: 9-jan-2025"]
+
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession().__enter__()
+
+
+def tearDownModule():
+    session.__exit__(None, None, None)
+
+
+def line_height():
+    return int(subprocess.run([PROBE], capture_output=True, text=True, check=True).stdout)
+
+
+def thread_count(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("Threads:"):
+                return int(line.split()[1])
+    raise AssertionError("no Threads line")
+
+
+class EmptyTree(unittest.TestCase):
+    def setUp(self):
+        ok, why = namespaces_available()
+        if not ok:
+            self.skipTest(why)
+        self.devices = FakeDevices()
+        self.addCleanup(self.devices.close)
+
+    def start(self, **kwargs):
+        program = Program(session, wrapper=self.devices.launcher(), **kwargs).start()
+        self.addCleanup(program.stop)
+        window = program.wait_window()
+        return program, window
+
+    def test_window_settings_as_the_desktop_sees_them(self):
+        program, window = self.start()
+        h = line_height()
+        self.assertEqual(window.title(), "TTY ports :")
+        self.assertIn("_NET_WM_STATE_ABOVE", window.state())
+        flags, functions, decorations = window.motif_hints()
+        self.assertEqual(flags & 3, 3, "both functions and decorations are given")
+        self.assertEqual(functions, 2 | 4 | 32, "functions: resize, move, close")
+        self.assertEqual(decorations, 2 | 4 | 8, "decorations: border, resize handle, title")
+        self.assertEqual(window.geometry()[2:], (150, 4 * h + 5))
+        # The size is locked at the first activation, which openbox gives a new window.
+        deadline = time.monotonic() + 5
+        while window.size_hints()["max"] is None and time.monotonic() < deadline:
+            time.sleep(0.02)
+        hints = window.size_hints()
+        self.assertEqual(hints["min"], (150, 4 * h + 5))
+        self.assertEqual(hints["max"], (150, 4 * h + 5))
+        # Centred on the 1024 x 768 screen (the frame adds a little around the client).
+        x, y, w, hh = window.geometry()
+        self.assertLess(abs((x + w / 2) - 512), 20)
+        self.assertLess(abs((y + hh / 2) - 384), 30)
+
+    def test_empty_list_drawn_under_the_red_rule(self):
+        program, window = self.start()
+        h = line_height()
+        time.sleep(0.4)  # the first tick draws the list about 100 ms after activation
+        px = window.pixels()
+        self.assertEqual({p for p in px[0][:150]}, {RED}, "a 1-pixel red rule on top")
+        self.assertEqual(set(px[1]) | set(px[2]), {WHITE})
+        rows = [(3 + i * h, 3 + (i + 1) * h) for i in range(4)]
+        self.assertEqual(count_in_rows(px, *rows[0], is_dark), 0, "row 1 blank")
+        self.assertGreater(count_in_rows(px, *rows[1], is_dark), 50, "'no serial' in row 2")
+        self.assertGreater(count_in_rows(px, *rows[2], is_dark), 50, "'ports found' in row 3")
+        self.assertEqual(count_in_rows(px, *rows[3], is_dark), 0, "row 4 blank")
+        colours = {p for row in px[3:] for p in row}
+        self.assertNotIn(BLUE, colours, "no arrows for an empty list")
+        self.assertNotIn(AQUA, colours, "no highlight")
+        # Text is centred: the dark pixels of row 2 sit around the middle column.
+        cols = [x for y in range(*rows[1]) for x, p in enumerate(px[y]) if is_dark(p)]
+        self.assertLess(abs((min(cols) + max(cols)) / 2 - 75), 4)
+        window.screenshot(os.path.join(os.environ.get("PLOVIK_ARTIFACTS", "/tmp"),
+                                       "plovik-empty.png"))
+
+    def test_second_activation_changes_nothing(self):
+        program, window = self.start()
+        time.sleep(0.4)
+        pid = program.window_pid()
+        threads = thread_count(pid)
+        hints = window.size_hints()
+        # A port whose node is already there but whose class entry comes later is seen only
+        # by a rescan; a second activation must not rescan.
+        self.devices._pty_node("ttyUSB7")
+        time.sleep(0.3)  # the node's creation event finds no class entry yet
+        self.devices._class_entry("ttyUSB7")
+        before = window.pixels()
+        other = subprocess.Popen(["xmessage", "-center", "other window"], env=session.env,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (other.kill(), other.wait()))
+        time.sleep(0.5)
+        window.activate()
+        time.sleep(0.5)
+        self.assertEqual(thread_count(pid), threads, "no new thread")
+        self.assertEqual(window.size_hints(), hints)
+        self.assertEqual(window.pixels(), before, "no rescan, no redraw")
+
+    def test_desktop_close_request_exits_with_status_0(self):
+        program, window = self.start()
+        time.sleep(0.3)
+        session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
+        self.assertEqual(program.wait_exit(), 0)
+
+    def test_menu_exit_ends_with_status_0(self):
+        program, window = self.start()
+        time.sleep(0.3)
+        window.click(75, 40, button=3)
+        time.sleep(0.3)
+        session.run(["xdotool", "key", "Down", "Down", "Down", "Return"], check=True)
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(program.stderr(), "")
+
+
+class Banner(unittest.TestCase):
+    def setUp(self):
+        ok, why = namespaces_available()
+        if not ok:
+            self.skipTest(why)
+        self.devices = FakeDevices()
+        self.addCleanup(self.devices.close)
+
+    def check_banner(self, lines):
+        self.assertEqual(len(lines), 3, lines)
+        self.assertEqual(lines[0], BANNER[0])
+        self.assertRegex(lines[1], r"(?i)copyright.*2025|2025.*copyright")
+        self.assertEqual(lines[2], BANNER[2])
+
+    def test_pipe_is_buffered_until_the_end(self):
+        read_fd, write_fd = os.pipe()
+        os.set_blocking(read_fd, False)
+        program = Program(session, wrapper=self.devices.launcher(), stdout=write_fd).start()
+        self.addCleanup(program.stop)
+        os.close(write_fd)
+        window = program.wait_window()
+        with self.assertRaises(BlockingIOError):
+            os.read(read_fd, 100)  # nothing has reached the pipe while the window is up
+        session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
+        self.assertEqual(program.wait_exit(), 0)
+        os.set_blocking(read_fd, True)
+        out = os.read(read_fd, 1000).decode()
+        os.close(read_fd)
+        self.check_banner(out.splitlines())
+        self.assertTrue(out.endswith("\n"))
+
+    def test_terminal_gets_each_line_at_once(self):
+        master, slave = pty.openpty()
+        program = Program(session, wrapper=self.devices.launcher(), stdout=slave).start()
+        self.addCleanup(program.stop)
+        os.close(slave)
+        program.wait_window()
+        out = b""
+        while out.count(b"\n") < 3:
+            out += os.read(master, 1000)
+        self.assertIsNone(program.proc.poll(), "all three lines are out while it runs")
+        self.check_banner(out.decode().replace("\r", "").splitlines())
+        os.close(master)
+
+    def test_failing_terminal_stops_before_any_window(self):
+        master, slave = pty.openpty()
+        os.close(master)  # writes to the slave now fail with EIO
+        result = subprocess.run([program_path()], env=session.env, stdout=slave,
+                                stderr=subprocess.PIPE, text=True, timeout=20)
+        os.close(slave)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
+        self.assertIn("standard output", result.stderr)
+        listing = session.run(["wmctrl", "-l"]).stdout
+        self.assertNotIn("TTY ports", listing)
+
+    def test_full_device_gives_non_zero_status(self):
+        with open("/dev/full", "wb") as full:
+            program = Program(session, wrapper=self.devices.launcher(), stdout=full).start()
+        self.addCleanup(program.stop)
+        window = program.wait_window()
+        session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
+        self.assertNotEqual(program.wait_exit(), 0)
+        self.assertIn("standard output", program.stderr())
+
+    def test_no_display_writes_banner_then_fails(self):
+        env = dict(session.env)
+        env["DISPLAY"] = ":65000"
+        result = subprocess.run([program_path()], env=env, capture_output=True, text=True,
+                                timeout=20)
+        self.assertNotEqual(result.returncode, 0)
+        self.check_banner(result.stdout.splitlines())
+        self.assertIn("cannot open display", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
