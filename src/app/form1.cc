@@ -8,8 +8,10 @@
 #include "toolkit/clipboard.h"
 #include "toolkit/mouse.h"
 #include "toolkit/thread.h"
-#include "view/list_view.h"
+#include "view/click_copy.h"
+#include "view/list_render.h"
 #include "view/navigation.h"
+#include "view/row_bands.h"
 #include "view/row_flash.h"
 #include "view/view_state.h"
 #include "watch/check_thread.h"
@@ -44,23 +46,20 @@ void TForm1::FormActivate() {
 
 void TForm1::FormClose(TCloseAction&) { UnloadSoundLibrary(); }
 
-void TForm1::FormKeyDown(uint16_t& key) { NavigateByKey(key); }
+void TForm1::FormKeyDown(uint16_t& key) { HandleKeyDown(key); }
 
-void TForm1::FormMouseWheel(int32_t wheelDelta, bool&) { NavigateByWheel(wheelDelta); }
+void TForm1::FormMouseWheel(int32_t wheelDelta, bool&) { HandleMouseWheel(wheelDelta); }
 
-void TForm1::MouseClickEvent() { CopyClickedPort(*this); }
+void TForm1::MouseClickEvent() { HandleClick(*this); }
 
 void TForm1::Timer1Timer() {
   ApplyDeviceEvents(*this);
-  if (RefreshPending) {
-    RenderList(*this);
-    RefreshPending = false;
-  }
+  RenderListIfPending(*this);
   UpdateRowFlash(*this);
   ExpireTitleNotice(*this);
 }
 
-void TForm1::MenuItem1Click() { ClearListCommand(); }
+void TForm1::MenuItem1Click() { HandleClearList(); }
 
 void TForm1::MenuItem2Click() {
   if (!PortList) return;

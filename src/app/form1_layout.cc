@@ -34,8 +34,8 @@ TForm1::TForm1()
 
   Panel1.Color = clRed;
 
-  for (TLabel* label : {&Label01, &Label02, &Label03, &Label04, &Label12, &Label23, &Label34,
-                        &LabelUP, &LabelDN}) {
+  for (TLabel* label :
+       {&Label01, &Label02, &Label03, &Label04, &Label12, &Label23, &Label34, &LabelUP, &LabelDN}) {
     label->SetFont(kRowFontFamily, kRowFontPixels);
     label->FontColor = clBlack;
     label->Alignment = TAlignment::taCenter;
@@ -64,9 +64,9 @@ TForm1::TForm1()
   OnKeyDown = [this](uint16_t& key) { FormKeyDown(key); };
   OnMouseWheel = [this](int32_t delta, bool& handled) { FormMouseWheel(delta, handled); };
   OnClick = [this] { MouseClickEvent(); };
-  for (TControl* c : std::initializer_list<TControl*>{&Panel1, &Label01, &Label02, &Label03,
-                                                      &Label04, &Label12, &Label23, &Label34,
-                                                      &LabelUP, &LabelDN}) {
+  for (TControl* c :
+       std::initializer_list<TControl*>{&Panel1, &Label01, &Label02, &Label03, &Label04, &Label12,
+                                        &Label23, &Label34, &LabelUP, &LabelDN}) {
     c->OnClick = [this] { MouseClickEvent(); };
   }
   Timer1.OnTimer = [this] { Timer1Timer(); };
@@ -86,7 +86,8 @@ void TForm1::Layout() {
   for (int i = 0; i < 4; ++i) rows[i]->SetBounds(Panel1.Left(), rowsTop + i * h, kRuleWidth, h);
   Label04.BorderSpacingBottom = kRowsBottomSpacing;
   TLabel* halves[] = {&Label12, &Label23, &Label34};
-  for (int k = 0; k < 3; ++k) halves[k]->SetBounds(Panel1.Left(), rows[k]->Top(), kRuleWidth, 2 * h);
+  for (int k = 0; k < 3; ++k)
+    halves[k]->SetBounds(Panel1.Left(), rows[k]->Top(), kRuleWidth, 2 * h);
 
   const int arrowsRight = Label01.Left() + Label01.Width() - kArrowRightSpacing;
   LabelUP.SetBounds(0, Label01.Top(), 0, h);

@@ -30,8 +30,8 @@ bool TClipboard::SetAsText(const std::string& text) {
   // Set the text first: taking the selection from ourselves calls ClearText, never GetText.
   std::string previous = Served();
   Served() = text;
-  gboolean ok = gtk_clipboard_set_with_data(clipboard, targets, static_cast<guint>(count),
-                                            &GetText, &ClearText, nullptr);
+  gboolean ok = gtk_clipboard_set_with_data(clipboard, targets, static_cast<guint>(count), &GetText,
+                                            &ClearText, nullptr);
   gtk_target_table_free(targets, count);
   if (!ok) Served() = previous;
   return ok != FALSE;

@@ -4,7 +4,8 @@
 
 namespace plovik {
 
-TControl::TControl(TForm* owner, std::string name) : TComponent(owner, std::move(name)), form_(owner) {
+TControl::TControl(TForm* owner, std::string name)
+    : TComponent(owner, std::move(name)), form_(owner) {
   form_->AddControl(this);
 }
 

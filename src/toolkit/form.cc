@@ -19,8 +19,8 @@ TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   client_ = gtk_drawing_area_new();
-  gtk_widget_add_events(client_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                     GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK);
+  gtk_widget_add_events(client_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
+                                     GDK_KEY_PRESS_MASK);
   gtk_container_add(GTK_CONTAINER(window_), client_);
   g_signal_connect(client_, "expose-event", G_CALLBACK(&TForm::OnExpose), this);
   g_signal_connect(client_, "button-press-event", G_CALLBACK(&TForm::OnButtonPress), this);
@@ -41,7 +41,9 @@ void TForm::SetCaption(const std::string& caption) {
   gtk_window_set_title(GTK_WINDOW(window_), DisplayText(caption_).c_str());
 }
 
-void TForm::SetStayOnTop(bool stayOnTop) { gtk_window_set_keep_above(GTK_WINDOW(window_), stayOnTop); }
+void TForm::SetStayOnTop(bool stayOnTop) {
+  gtk_window_set_keep_above(GTK_WINDOW(window_), stayOnTop);
+}
 
 void TForm::SetIcons(const std::vector<GdkPixbuf*>& icons) {
   GList* list = nullptr;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "toolkit/keys.h"  // the virtual-key codes the key handler receives
+
 namespace plovik {
 
 // Texts, key codes and numbers of the list view.
@@ -17,16 +19,6 @@ inline constexpr const char* kArrowDown = "\u2193";
 
 /// The list view shows this many entries at a time; Page Up/Down moves by as many.
 inline constexpr int32_t kVisibleRows = 4;
-
-/// Virtual-key codes as the component library delivers them to the key handler.
-inline constexpr uint16_t VK_PRIOR = 33;
-inline constexpr uint16_t VK_NEXT = 34;
-inline constexpr uint16_t VK_END = 35;
-inline constexpr uint16_t VK_HOME = 36;
-inline constexpr uint16_t VK_LEFT = 37;
-inline constexpr uint16_t VK_UP = 38;
-inline constexpr uint16_t VK_RIGHT = 39;
-inline constexpr uint16_t VK_DOWN = 40;
 
 /// Click targets stored in `FlashTarget`: rows 1..4 are their own number, the half-row
 /// places between two rows are 12, 23 and 34.
