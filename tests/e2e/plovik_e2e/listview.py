@@ -1,0 +1,93 @@
+"""Reading the list view the way a user can: click a row, read the clipboard."""
+
+import subprocess
+import time
+
+from .pixels import BLUE
+
+SENTINEL = "plovik-test-sentinel"
+TICK = 0.1
+
+
+class ListReader:
+    def __init__(self, session, window, h):
+        self.session = session
+        self.window = window
+        self.h = h
+
+    def row_y(self, row):
+        """Middle of row 1..4 in client coordinates."""
+        return 3 + (row - 1) * self.h + self.h // 2
+
+    def half_row_y(self, k):
+        """Middle of the line between rows k and k + 1."""
+        return 3 + k * self.h
+
+    def set_selection(self, selection, text):
+        # xclip keeps serving the text in the background until another client takes it.
+        subprocess.run(["xclip", "-i", "-selection", selection], input=text.encode(),
+                       env=self.session.env, check=True, timeout=10)
+
+    def read_selection(self, selection="clipboard"):
+        result = self.session.run(["xclip", "-o", "-selection", selection], timeout=10)
+        return result.stdout if result.returncode == 0 else None
+
+    def click_and_read(self, x, y, settle=0.15):
+        """Clicks at client (x, y); returns the clipboard text the click put there, or
+        None when the click copied nothing."""
+        self.set_selection("clipboard", SENTINEL)
+        self.window.click(x, y)
+        time.sleep(settle)
+        text = self.read_selection()
+        return None if text == SENTINEL else text
+
+    def visible_names(self, count):
+        """The names the view shows, read by clicking where a list of `count` entries is
+        drawn (rows, or half rows for one and three entries)."""
+        if count == 0:
+            places = []
+        elif count == 1:
+            places = [self.half_row_y(2)]
+        elif count == 2:
+            places = [self.row_y(2), self.row_y(3)]
+        elif count == 3:
+            places = [self.half_row_y(1), self.half_row_y(2), self.half_row_y(3)]
+        else:
+            places = [self.row_y(r) for r in range(1, 5)]
+        names = []
+        for y in places:
+            text = self.click_and_read(75, y)
+            names.append(None if text is None else _strip_path(text))
+        return names
+
+    def arrows(self):
+        """(up, down): whether each blue arrow is drawn."""
+        px = self.window.pixels()
+        w = len(px[0])
+
+        def blue_in(y0, y1):
+            return any(p == BLUE for row in px[y0:y1] for p in row[w - 20:w])
+
+        return blue_in(3, 3 + self.h), blue_in(3 + 3 * self.h, 3 + 4 * self.h)
+
+    def all_names(self, count):
+        """Every entry, read a page at a time from the top (for lists of 5 or more)."""
+        self.window.key("Home")
+        time.sleep(3 * TICK)
+        names = []
+        top = 0
+        while top < count:
+            page = self.visible_names(4)
+            first = min(top, count - 4)
+            names[first:] = page
+            top += 4
+            if top < count:
+                self.window.key("Next")
+                time.sleep(3 * TICK)
+        return names
+
+
+def _strip_path(text):
+    if not text.startswith("/dev/") or not text.endswith("\n"):
+        raise AssertionError(f"clipboard holds {text!r}")
+    return text[len("/dev/"):-1]

@@ -1,0 +1,137 @@
+"""Click-to-copy and the row flash on the real program, with the ports known from a fake
+TTY tree in a private mount namespace."""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
+from plovik_e2e.listview import SENTINEL, TICK, ListReader  # noqa: E402
+from plovik_e2e.pixels import AQUA, is_dark  # noqa: E402
+from plovik_e2e.program import Program  # noqa: E402
+from plovik_e2e.xsession import XSession  # noqa: E402
+
+PROBE = os.environ.get("PLOVIK_LINE_HEIGHT_PROBE")
+NAMES = ["ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyUSB5"]
+
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession().__enter__()
+
+
+def tearDownModule():
+    session.__exit__(None, None, None)
+
+
+class Clicks(unittest.TestCase):
+    def setUp(self):
+        ok, why = namespaces_available()
+        if not ok:
+            self.skipTest(why)
+        self.devices = FakeDevices()
+        self.addCleanup(self.devices.close)
+
+    def start(self, count):
+        for name in NAMES[:count]:
+            self.devices.add_usb(name)
+        program = Program(session, wrapper=self.devices.launcher()).start()
+        self.addCleanup(program.stop)
+        self.window = program.wait_window()
+        self.h = int(subprocess.run([PROBE], capture_output=True, text=True,
+                                    check=True).stdout)
+        self.view = ListReader(session, self.window, self.h)
+        time.sleep(4 * TICK)
+
+    def places(self, count):
+        """Where each shown entry is drawn: (y, index of the entry)."""
+        v = self.view
+        if count == 1:
+            return [(v.half_row_y(2), 0)]
+        if count == 2:
+            return [(v.row_y(2), 0), (v.row_y(3), 1)]
+        if count == 3:
+            return [(v.half_row_y(k), k - 1) for k in (1, 2, 3)]
+        return [(v.row_y(r), count - 4 + r - 1) for r in range(1, 5)]
+
+    def test_each_row_copies_its_path_and_leaves_primary_alone(self):
+        for count in (1, 2, 3, 5):
+            with self.subTest(count=count):
+                self.devices.close()
+                self.devices = FakeDevices()
+                self.start(count)
+                self.view.set_selection("primary", "primary-sentinel")
+                for y, index in self.places(count):
+                    for x in (0, 75, 149):
+                        text = self.view.click_and_read(x, y)
+                        self.assertEqual(text, f"/dev/{NAMES[index]}\n", (x, y))
+                self.assertEqual(self.view.read_selection("primary"), "primary-sentinel")
+
+    def flash_frames(self, x, y, frames=25):
+        """Clicks and then takes screenshots as fast as they come."""
+        self.window.click(x, y)
+        shots = []
+        start = time.monotonic()
+        for _ in range(frames):
+            shots.append((time.monotonic() - start, self.window.pixels()))
+        return shots
+
+    def aqua_rows(self, px):
+        return [y for y, row in enumerate(px) if sum(1 for p in row if p == AQUA) > 100]
+
+    def test_flash_shows_for_one_tick_under_the_text(self):
+        self.start(5)
+        shots = self.flash_frames(75, self.view.row_y(3))
+        band = (3 + 2 * self.h, 3 + 3 * self.h)
+        lit = [i for i, (_, px) in enumerate(shots) if self.aqua_rows(px)]
+        self.assertTrue(lit, "the row flashes")
+        first = lit[0]
+        rows = self.aqua_rows(shots[first][1])
+        self.assertEqual((rows[0], rows[-1] + 1), band, "exactly the clicked row's band")
+        px = shots[first][1]
+        text_over_aqua = sum(1 for y in range(*band) for p in px[y] if is_dark(p))
+        self.assertGreater(text_over_aqua, 30, "the black row text is drawn over the box")
+        # Gone again a tick later, and it stays gone.
+        after = [i for i in range(first, len(shots)) if not self.aqua_rows(shots[i][1])]
+        self.assertTrue(after, "the flash goes")
+        self.assertFalse(any(self.aqua_rows(px) for _, px in shots[after[0]:]))
+        lit_for = shots[after[0]][0] - shots[first][0]
+        self.assertLess(lit_for, 0.35, "one tick, not more")
+        self.window.screenshot(os.path.join(os.environ.get("PLOVIK_ARTIFACTS", "/tmp"),
+                                            "plovik-five.png"))
+
+    def test_clicks_that_copy_nothing_flash_nothing(self):
+        for count, spots in ((0, [(75, 41), (75, 22)]),
+                             (3, [(75, 5), (75, 72)]),
+                             (4, [(75, 0), (75, 1), (75, 2), (75, "bottom")])):
+            with self.subTest(count=count):
+                self.devices.close()
+                self.devices = FakeDevices()
+                self.start(count)
+                for x, y in spots:
+                    if y == "bottom":
+                        y = 4 * self.h + 4
+                    self.view.set_selection("clipboard", SENTINEL)
+                    shots = self.flash_frames(x, y, frames=12)
+                    self.assertFalse(any(self.aqua_rows(px) for _, px in shots), (x, y))
+                    self.assertEqual(self.view.read_selection(), SENTINEL, (x, y))
+
+    def test_arrow_labels_copy_their_rows_port(self):
+        self.start(6)
+        self.window.key("Home")
+        time.sleep(3 * TICK)
+        self.window.key("Down")
+        time.sleep(3 * TICK)  # entries 1..4 of 6: both arrows are showing
+        up_arrow = (146, self.view.row_y(1))
+        down_arrow = (146, self.view.row_y(4))
+        self.assertEqual(self.view.click_and_read(*up_arrow), "/dev/ttyUSB1\n")
+        self.assertEqual(self.view.click_and_read(*down_arrow), "/dev/ttyUSB4\n")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
