@@ -152,9 +152,10 @@ TEST_P(ChimeFigures, TailGoesQuietOnTime) {
   EXPECT_NEAR(QuietFromMs(c.clip, 50), c.below50FromMs, 20.0);
 }
 
-TEST_P(ChimeFigures, BeginsSilentAndHasNoOffset) {
+TEST_P(ChimeFigures, BeginsAndEndsSilentWithNoOffset) {
   const ClipFigures& c = GetParam();
   for (std::size_t i = 0; i < FrameOf(5.0); ++i) ASSERT_LT(Magnitude(c.clip[i]), 50) << i;
+  EXPECT_LT(Magnitude(c.clip.back()), 10) << "no step at the end";
   long long sum = 0;
   for (int16_t s : c.clip) sum += s;
   EXPECT_LT(std::fabs(static_cast<double>(sum) / static_cast<double>(kClipFrames)), 1.0);

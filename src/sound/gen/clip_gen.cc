@@ -40,7 +40,7 @@ struct Note {
   std::array<Partial, 3> partials;
   double strikeMs;
   double attackMs;  ///< time constant of the rise after the strike
-  double level;
+  double level;     ///< relative to the other note
 };
 
 /// A stretch of the clip and the loudest magnitude wanted in it.
@@ -67,6 +67,12 @@ std::array<Partial, 3> HighBar(double fundamentalDecayMs) {
   return {{{kHighHz, 1.0, fundamentalDecayMs}, {788.0, 0.42, 60.0}, {2140.0, 0.2, 30.0}}};
 }
 
+// Arrival rises (low bar, then high), departure falls. The second bar is struck a little
+// before 140 ms so that, with its softer attack, it is heard from about 140 ms and its
+// loudest swing falls where wanted. Each contour holds the loudest magnitude of every
+// 100 ms and then splits the last 100 ms so the tail drops below 100 and below 50 at set
+// times: for arrival the last magnitude of 100 or more lies before 710 ms and of 50 or more
+// before 750 ms; for departure before 750 ms and 780 ms.
 std::vector<ChimeRecipe> Recipes() {
   return {
       {"ArrivalClip",
@@ -190,6 +196,15 @@ std::vector<double> Shape(const ChimeRecipe& recipe, const std::vector<double>& 
   return x;
 }
 
+/// Brings the last few milliseconds smoothly down to zero, so the clip ends without a step.
+void FadeOutEnd(std::vector<double>& x) {
+  const std::size_t span = FrameOf(5.0);
+  for (std::size_t k = 0; k < span; ++k) {
+    double phase = static_cast<double>(k + 1) / static_cast<double>(span);
+    x[kFrames - span + k] *= 0.5 + 0.5 * std::cos(std::numbers::pi * phase);
+  }
+}
+
 std::vector<int16_t> Quantise(const std::vector<double>& x) {
   std::vector<int16_t> out(kFrames);
   for (std::size_t i = 0; i < kFrames; ++i) {
@@ -257,7 +272,9 @@ int main(int argc, char** argv) {
   std::vector<ChimeRecipe> recipes = Recipes();
   std::vector<std::vector<int16_t>> clips;
   for (const ChimeRecipe& recipe : recipes) {
-    clips.push_back(Quantise(Shape(recipe, StrikeNotes(recipe))));
+    std::vector<double> chime = Shape(recipe, StrikeNotes(recipe));
+    FadeOutEnd(chime);
+    clips.push_back(Quantise(chime));
     if (report) Report(recipe, clips.back());
   }
   if (!WriteSource(argv[1], recipes, clips)) {
