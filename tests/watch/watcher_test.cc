@@ -75,6 +75,18 @@ bool BlockedInSelect(pid_t tid) {
   return nr == SYS_pselect6;
 }
 
+/// True while `signal` is pending for thread `tid` of this process (not yet delivered).
+bool SignalPending(pid_t tid, int signal) {
+  std::ifstream status("/proc/self/task/" + std::to_string(tid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigPnd:", 0) == 0) {
+      const unsigned long long pending = std::stoull(line.substr(7), nullptr, 16);
+      return (pending >> (signal - 1) & 1u) != 0;
+    }
+  }
+  return false;
+}
+
 DirWatcher& StartWatcher(const std::string& dir) {
   auto* watcher = new DirWatcher(dir);
   EXPECT_TRUE(watcher->Start(kWorkerStackSize));
@@ -123,18 +135,21 @@ TEST(WatchDirectory, QueuesCreationsAndDeletionsWithTheirDueTimes) {
 TEST(WatchDirectory, ASignalDuringTheWaitDoesNotEndTheWatcher) {
   ScopedTempDir dir;
   fakeNow = 100;
-  static std::atomic<int> handled{0};
   struct sigaction action = {};
-  action.sa_handler = [](int) { ++handled; };
+  action.sa_handler = [](int) {};
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: the wait fails with EINTR
   struct sigaction previous = {};
   ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
 
   DirWatcher& watcher = StartWatcher(dir.path().string());
-  ASSERT_EQ(syscall(SYS_tgkill, getpid(), watcher.tid.load(), SIGUSR1), 0);
-  ASSERT_TRUE(WaitFor([&] { return handled.load() > 0; }));
-  EXPECT_TRUE(WaitFor([&] { return watcher.returned.load() || BlockedInSelect(watcher.tid); }));
+  const pid_t tid = watcher.tid.load();
+  ASSERT_EQ(syscall(SYS_tgkill, getpid(), tid, SIGUSR1), 0);
+  // Once the kernel has delivered it, the wait it interrupted has failed with EINTR. (A
+  // sanitizer runtime may hold the handler itself back, so the handler is not what we
+  // wait for.)
+  ASSERT_TRUE(WaitFor([&] { return !SignalPending(tid, SIGUSR1); }));
+  EXPECT_TRUE(WaitFor([&] { return watcher.returned.load() || BlockedInSelect(tid); }));
   EXPECT_FALSE(watcher.returned.load()) << "an interrupted wait ended the watcher";
 
   CreateFile(dir.root() + "ttyS4");
