@@ -40,8 +40,8 @@ TEST(TEventRing, NineteenPendingIsFullAndTheTwentiethIsRefusedNotWritten) {
 
   std::vector<DeviceEvent> taken = Drain(ring);
   ASSERT_EQ(taken.size(), 19u);
-  for (int i = 0; i < 19; ++i) EXPECT_EQ(taken[static_cast<std::size_t>(i)].Name,
-                                         "e" + std::to_string(i + 1));
+  for (int i = 0; i < 19; ++i)
+    EXPECT_EQ(taken[static_cast<std::size_t>(i)].Name, "e" + std::to_string(i + 1));
 }
 
 TEST(TEventRing, KeepsOrderAcrossManyWrapsAndSlotsOwnTheirText) {
@@ -52,8 +52,8 @@ TEST(TEventRing, KeepsOrderAcrossManyWrapsAndSlotsOwnTheirText) {
   int expected = 0;
   for (int round = 0; round < 50; ++round) {
     for (int k = 0; k < round % 19 + 1; ++k, ++next) {
-      const std::string name = next % 3 == 0 ? longName + std::to_string(next)
-                                             : std::to_string(next);
+      const std::string name =
+          next % 3 == 0 ? longName + std::to_string(next) : std::to_string(next);
       ASSERT_TRUE(ring.TryPush(name, next, next));
     }
     while (const DeviceEvent* e = ring.Oldest()) {

@@ -15,7 +15,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // Names long enough to live on the heap now and then, so slot texts really change hands.
-std::string NameOf(int i) { return std::string(static_cast<std::size_t>(i % 37), 'n') + std::to_string(i); }
+std::string NameOf(int i) {
+  return std::string(static_cast<std::size_t>(i % 37), 'n') + std::to_string(i);
+}
 
 TEST(TEventRingThreaded, PassesALongStreamWithNothingLostDuplicatedOrReordered) {
   constexpr int kEvents = 300000;

@@ -43,14 +43,14 @@ std::vector<WalkCase> WalkCases() {
   {
     std::vector<std::byte> b;
     AppendRecord(b, kInCreate, 16, "ttyUSB0");
-    cases.push_back({"creation of ttyUSB0, len 16: seven bytes, due 100 ms later", b,
+    cases.push_back({"creation of ttyUSB0, len 16: seven bytes, due 100 ms later",
+                     b,
                      {{"ttyUSB0", 0x100, kNow + 100}}});
   }
   {
     std::vector<std::byte> b;
     AppendRecord(b, kInQOverflow, 0);
-    cases.push_back({"len 0 (queue overflow): empty name, due at once", b,
-                     {{"", 0x4000, kNow}}});
+    cases.push_back({"len 0 (queue overflow): empty name, due at once", b, {{"", 0x4000, kNow}}});
   }
   {
     std::vector<std::byte> b;
@@ -60,40 +60,42 @@ std::vector<WalkCase> WalkCases() {
   {
     std::vector<std::byte> b;
     AppendRecord(b, kInCreate, 8, std::string("ab\0cd", 5));
-    cases.push_back({"only the trailing NULs go; an inner NUL stays", b,
+    cases.push_back({"only the trailing NULs go; an inner NUL stays",
+                     b,
                      {{std::string("ab\0cd", 5), 0x100, kNow + 100}}});
   }
   {
     std::vector<std::byte> b;
     AppendRecord(b, kInCreate, 4, "ttyS");  // no terminator at all
-    cases.push_back({"a name that fills its len exactly is kept whole", b,
-                     {{"ttyS", 0x100, kNow + 100}}});
+    cases.push_back(
+        {"a name that fills its len exactly is kept whole", b, {{"ttyS", 0x100, kNow + 100}}});
   }
-  cases.push_back({"several records of one read, in delivery order; IN_ISDIR beside "
-                   "IN_CREATE is delayed too",
-                   Records({{kInCreate, "ttyACM0"},
-                            {kInDelete, "ttyS1"},
-                            {kInCreate | kInIsDir, "serial"},
-                            {kInDelete | kInIsDir, "a-name-longer-than-sixteen"},
-                            {kInIgnored, ""}}),
-                   {{"ttyACM0", 0x100, kNow + 100},
-                    {"ttyS1", 0x200, kNow},
-                    {"serial", static_cast<int32_t>(0x40000100), kNow + 100},
-                    {"a-name-longer-than-sixteen", static_cast<int32_t>(0x40000200), kNow},
-                    {"", 0x8000, kNow}}});
+  cases.push_back(
+      {"several records of one read, in delivery order; IN_ISDIR beside "
+       "IN_CREATE is delayed too",
+       Records({{kInCreate, "ttyACM0"},
+                {kInDelete, "ttyS1"},
+                {kInCreate | kInIsDir, "serial"},
+                {kInDelete | kInIsDir, "a-name-longer-than-sixteen"},
+                {kInIgnored, ""}}),
+       {{"ttyACM0", 0x100, kNow + 100},
+        {"ttyS1", 0x200, kNow},
+        {"serial", static_cast<int32_t>(0x40000100), kNow + 100},
+        {"a-name-longer-than-sixteen", static_cast<int32_t>(0x40000200), kNow},
+        {"", 0x8000, kNow}}});
   {
     std::vector<std::byte> b = Records({{kInCreate, "ttyUSB0"}});
     std::vector<std::byte> more = Records({{kInDelete, "ttyUSB1"}});
     b.insert(b.end(), more.begin(), more.begin() + 10);
-    cases.push_back({"a last record whose header is cut ends the walk", b,
-                     {{"ttyUSB0", 0x100, kNow + 100}}});
+    cases.push_back(
+        {"a last record whose header is cut ends the walk", b, {{"ttyUSB0", 0x100, kNow + 100}}});
   }
   {
     std::vector<std::byte> b = Records({{kInCreate, "ttyUSB0"}});
     std::vector<std::byte> more = Records({{kInDelete, "ttyUSB1"}});
     b.insert(b.end(), more.begin(), more.end() - 8);  // header whole, half the name
-    cases.push_back({"a last record whose name is cut ends the walk", b,
-                     {{"ttyUSB0", 0x100, kNow + 100}}});
+    cases.push_back(
+        {"a last record whose name is cut ends the walk", b, {{"ttyUSB0", 0x100, kNow + 100}}});
   }
   {
     std::vector<std::byte> b;
@@ -125,10 +127,9 @@ TEST(QueueEventRecords, ReadsTheClockForEachRecord) {
   static int64_t reading = 0;
   auto ticking = +[]() -> int64_t { return reading += 7; };
   TEventRing ring;
-  QueueEventRecords(Records({{kInDelete, "a"}, {kInCreate, "b"}, {kInDelete, "c"}}), ring,
-                    ticking);
-  EXPECT_EQ(Drain(ring), (std::vector<DeviceEvent>{
-                             {"a", 0x200, 7}, {"b", 0x100, 14 + 100}, {"c", 0x200, 21}}));
+  QueueEventRecords(Records({{kInDelete, "a"}, {kInCreate, "b"}, {kInDelete, "c"}}), ring, ticking);
+  EXPECT_EQ(Drain(ring),
+            (std::vector<DeviceEvent>{{"a", 0x200, 7}, {"b", 0x100, 14 + 100}, {"c", 0x200, 21}}));
 }
 
 TEST(QueueEventRecords, WrapsFromSlot19ToSlot0) {

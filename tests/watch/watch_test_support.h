@@ -23,7 +23,7 @@ inline void AppendRecord(std::vector<std::byte>& buffer, uint32_t mask, uint32_t
   const std::size_t start = buffer.size();
   buffer.resize(start + sizeof header + len);
   std::memcpy(buffer.data() + start, header, sizeof header);
-  std::memcpy(buffer.data() + start + sizeof header, name.data(), name.size());
+  if (!name.empty()) std::memcpy(buffer.data() + start + sizeof header, name.data(), name.size());
 }
 
 /// A fake millisecond clock whose reading tests set. Atomic: watcher threads read it.
@@ -47,9 +47,7 @@ class TitleSurface : public ListSurface {
 
   void SetTitle(const std::string& text) override { titles.push_back(text); }
   void SetCaption(ListLabel, const std::string&) override {}
-  std::optional<std::string> FindCaption(std::string_view) const override {
-    return std::nullopt;
-  }
+  std::optional<std::string> FindCaption(std::string_view) const override { return std::nullopt; }
   Bounds LabelBounds(ListLabel) const override { return {}; }
   Bounds PanelBounds() const override { return {}; }
   void ShowFlash(const Bounds&) override {}

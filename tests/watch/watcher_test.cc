@@ -1,13 +1,10 @@
-#include "watch/check_thread.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "support/scoped_temp_dir.h"
+#include "watch/check_thread.h"
 #include "watch/event_ring.h"
 #include "watch/watch_constants.h"
 #include "watch_test_support.h"
@@ -51,10 +49,13 @@ class DirWatcher : public TThread {
   TEventRing& ring = *new TEventRing();
   std::atomic<pid_t> tid{0};
   std::atomic<bool> returned{false};
+  /// The body waits for this before it starts watching.
+  std::atomic<bool> go{true};
 
  protected:
   void Execute() override {
     tid = gettid();
+    while (!go.load()) std::this_thread::sleep_for(1ms);
     WatchDirectory(path_, ring, FakeClock);
     returned = true;
   }
@@ -62,6 +63,13 @@ class DirWatcher : public TThread {
  private:
   std::string path_;
 };
+
+/// A new watcher, kept reachable for the rest of the run, as the program keeps its threads.
+DirWatcher* NewWatcher(const std::string& dir) {
+  static auto& all = *new std::vector<DirWatcher*>();
+  all.push_back(new DirWatcher(dir));
+  return all.back();
+}
 
 /// True while thread `tid` of this process sits in select (or pselect6), read from
 /// /proc: the watch has been added by then.
@@ -88,7 +96,7 @@ bool SignalPending(pid_t tid, int signal) {
 }
 
 DirWatcher& StartWatcher(const std::string& dir) {
-  auto* watcher = new DirWatcher(dir);
+  DirWatcher* watcher = NewWatcher(dir);
   EXPECT_TRUE(watcher->Start(kWorkerStackSize));
   EXPECT_TRUE(WaitFor([&] { return watcher->tid.load() != 0 && BlockedInSelect(watcher->tid); }))
       << "the watcher never settled into its wait";
@@ -175,8 +183,11 @@ TEST(WatchDirectory, AFullRingLeavesLaterEventsWithTheKernelAndLosesNone) {
 
 TEST(WatchDirectory, EndsAtOnceWhenNoInotifyInstanceCanBeHad) {
   ScopedTempDir dir;
-  auto* watcher = new DirWatcher(dir.path().string());
-  // Leave no descriptor free, so inotify_init fails with EMFILE.
+  DirWatcher* watcher = NewWatcher(dir.path().string());
+  watcher->go = false;
+  ASSERT_TRUE(watcher->Start(kWorkerStackSize));
+  // Leave no descriptor free, so inotify_init fails with EMFILE. Only the watcher runs
+  // while the limit is down (sanitizer runtimes need descriptors of their own).
   const int lowestFree = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(lowestFree, 0);
   ::close(lowestFree);
@@ -185,11 +196,10 @@ TEST(WatchDirectory, EndsAtOnceWhenNoInotifyInstanceCanBeHad) {
   rlimit tight = saved;
   tight.rlim_cur = static_cast<rlim_t>(lowestFree);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  const bool started = watcher->Start(kWorkerStackSize);
-  const bool ended = started && WaitFor([&] { return watcher->returned.load(); });
+  watcher->go = true;
+  const bool ended = WaitFor([&] { return watcher->returned.load(); });
   setrlimit(RLIMIT_NOFILE, &saved);
 
-  ASSERT_TRUE(started);
   EXPECT_TRUE(ended) << "the watcher went on without an inotify descriptor";
   CreateFile(dir.root() + "ttyUSB0");
   EXPECT_EQ(watcher->ring.Pending(), 0);
