@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -8,11 +10,23 @@
 
 #include "watch/event_ring.h"
 #include "watch/watch_constants.h"
+#include "watch_test_support.h"
 
 namespace plovik {
 namespace {
 
 using namespace std::chrono_literals;
+
+/// Polls `done` every millisecond, for ten seconds at most (a guard, not a timing check).
+template <typename Done>
+bool WaitUntil(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
 
 // Names long enough to live on the heap now and then, so slot texts really change hands.
 std::string NameOf(int i) {
@@ -66,7 +80,9 @@ TEST(TEventRingThreaded, PassesALongStreamWithNothingLostDuplicatedOrReordered) 
 TEST(TEventRingThreaded, ThePushAfterNineteenPendingWaitsForTheConsumer) {
   auto ring = std::make_unique<TEventRing>();
   std::atomic<int> pushed{0};
-  std::thread producer([&r = *ring, &pushed] {
+  std::atomic<pid_t> producerTid{0};
+  std::thread producer([&r = *ring, &pushed, &producerTid] {
+    producerTid = gettid();
     for (int i = 0; i < kRingSize; ++i) {
       r.Push(std::to_string(i), i, i);
       ++pushed;
@@ -86,13 +102,13 @@ TEST(TEventRingThreaded, ThePushAfterNineteenPendingWaitsForTheConsumer) {
     }
   } finish{producer, *ring, pushed};
 
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (pushed.load() < kRingSize - 1 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(1ms);
-  }
+  WaitUntil([&] { return pushed.load() >= kRingSize - 1; });
   ASSERT_EQ(pushed.load(), kRingSize - 1) << "the first 19 pushes must not wait";
   // The 20th must still be waiting a while later: it may neither overwrite the oldest
   // entry nor make the full ring look empty.
+  // And it must sleep in the kernel while it waits, not spin.
+  EXPECT_TRUE(WaitUntil([&] { return testing::BlockingSyscall(producerTid) == SYS_futex; }))
+      << "the waiting producer never went to sleep";
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(pushed.load(), kRingSize - 1);
   EXPECT_EQ(ring->Pending(), kRingSize - 1);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -24,6 +25,15 @@ inline void AppendRecord(std::vector<std::byte>& buffer, uint32_t mask, uint32_t
   buffer.resize(start + sizeof header + len);
   std::memcpy(buffer.data() + start, header, sizeof header);
   if (!name.empty()) std::memcpy(buffer.data() + start + sizeof header, name.data(), name.size());
+}
+
+/// The number of the system call thread `tid` of this process is blocked in, or -1 while
+/// it runs (read from /proc/self/task/TID/syscall).
+inline long BlockingSyscall(long tid) {
+  std::ifstream syscallFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long nr = -1;
+  if (!(syscallFile >> nr)) return -1;  // "running"
+  return nr;
 }
 
 /// A fake millisecond clock whose reading tests set. Atomic: watcher threads read it.

@@ -74,9 +74,7 @@ DirWatcher* NewWatcher(const std::string& dir) {
 /// True while thread `tid` of this process sits in select (or pselect6), read from
 /// /proc: the watch has been added by then.
 bool BlockedInSelect(pid_t tid) {
-  std::ifstream syscallFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
-  long nr = -1;
-  if (!(syscallFile >> nr)) return false;  // "running"
+  const long nr = testing::BlockingSyscall(tid);
 #ifdef SYS_select
   if (nr == SYS_select) return true;
 #endif
