@@ -32,6 +32,7 @@ void WatchDirectory(const std::string& path, TEventRing& ring, ClockFn clock) {
   inotify_add_watch(inotify.Get(), path.c_str(), kWatchMask);
 
   for (;;) {
+    // Set up afresh for every wait, so it never depends on what an earlier select left in it.
     fd_set readable;
     FD_ZERO(&readable);
     FD_SET(inotify.Get(), &readable);
