@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace plovik {
+
+// Constants of device-event watching: what is watched, how events are queued, and the
+// texts the tick puts in the window title.
+
+/// The directory whose entries are device nodes. The program always watches this one.
+inline constexpr const char* kWatchedDir = "/dev";
+
+/// inotify bits, as the kernel delivers them in `inotify_event::mask`.
+inline constexpr uint32_t kInCreate = 0x100;  ///< IN_CREATE
+inline constexpr uint32_t kInDelete = 0x200;  ///< IN_DELETE
+/// What the watch asks for: entries created in or deleted from the directory.
+inline constexpr uint32_t kWatchMask = kInCreate | kInDelete;
+
+/// A creation may be applied this many milliseconds after it was read, so the new node has
+/// time to get its final permissions; every other event may be applied at once.
+inline constexpr int64_t kCreateDelayMs = 100;
+
+/// One read takes at most this many bytes, so a burst of events comes in one read.
+inline constexpr std::size_t kReadBufferSize = 4096;
+/// Size of the fixed header of an `inotify_event` record (wd, mask, cookie, len).
+inline constexpr std::size_t kEventHeaderSize = 16;
+
+/// Slots of the event ring. At most kRingSize - 1 entries can be pending.
+inline constexpr int32_t kRingSize = 20;
+
+/// Masks the tick acts on: exactly one bit, nothing beside it (an IN_ISDIR beside IN_CREATE
+/// is a directory, never a port).
+inline constexpr int32_t kArrivalMask = 0x100;
+inline constexpr int32_t kDepartureMask = 0x200;
+
+/// A title notice is put away once it has been up for strictly more than this.
+inline constexpr int64_t kNoticeTimeoutMs = 2000;
+
+/// Window titles, UTF-8. A notice is the mark, the separator and the bare port name.
+inline constexpr const char* kArrivalMark = "\u2611";    // ☑
+inline constexpr const char* kDepartureMark = "\u2612";  // ☒
+inline constexpr const char* kNoticeSeparator = "  ";
+inline constexpr const char* kRestingTitle = "TTY ports :";
+
+}  // namespace plovik

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "view/list_surface.h"
+#include "watch/event_ring.h"
+
+namespace plovik::testing {
+
+/// Appends one `inotify_event` record laid out as the kernel writes it: the 16-byte
+/// header, then `len` bytes of name, `name` followed by NUL fill (`name` must fit in `len`).
+inline void AppendRecord(std::vector<std::byte>& buffer, uint32_t mask, uint32_t len,
+                         std::string_view name = {}, int32_t wd = 1, uint32_t cookie = 0) {
+  const uint32_t header[4] = {static_cast<uint32_t>(wd), mask, cookie, len};
+  const std::size_t start = buffer.size();
+  buffer.resize(start + sizeof header + len);
+  std::memcpy(buffer.data() + start, header, sizeof header);
+  if (!name.empty()) std::memcpy(buffer.data() + start + sizeof header, name.data(), name.size());
+}
+
+/// The number of the system call thread `tid` of this process is blocked in, or -1 while
+/// it runs (read from /proc/self/task/TID/syscall).
+inline long BlockingSyscall(long tid) {
+  std::ifstream syscallFile("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long nr = -1;
+  if (!(syscallFile >> nr)) return -1;  // "running"
+  return nr;
+}
+
+/// A fake millisecond clock whose reading tests set. Atomic: watcher threads read it.
+inline std::atomic<int64_t> fakeNow{0};
+inline int64_t FakeClock() { return fakeNow.load(); }
+
+/// Whatever is still pending in `ring`, oldest first, with the ring left empty.
+inline std::vector<DeviceEvent> Drain(TEventRing& ring) {
+  std::vector<DeviceEvent> taken;
+  while (const DeviceEvent* entry = ring.Oldest()) {
+    taken.push_back(*entry);
+    ring.ConsumeOldest();
+  }
+  return taken;
+}
+
+/// The main window as far as the event stages see it: it keeps every title set on it.
+class TitleSurface : public ListSurface {
+ public:
+  std::vector<std::string> titles;
+
+  void SetTitle(const std::string& text) override { titles.push_back(text); }
+  void SetCaption(ListLabel, const std::string&) override {}
+  std::optional<std::string> FindCaption(std::string_view) const override { return std::nullopt; }
+  Bounds LabelBounds(ListLabel) const override { return {}; }
+  Bounds PanelBounds() const override { return {}; }
+  void ShowFlash(const Bounds&) override {}
+  void HideFlash() override {}
+  Point PointerInClient() const override { return {}; }
+  bool CopyToClipboard(const std::string&) override { return false; }
+};
+
+}  // namespace plovik::testing
+
+namespace plovik {
+inline bool operator==(const DeviceEvent& a, const DeviceEvent& b) {
+  return a.Name == b.Name && a.Mask == b.Mask && a.Due == b.Due;
+}
+// For gtest's printing of mismatches.
+inline void PrintTo(const DeviceEvent& e, std::ostream* os) {
+  *os << "{\"" << e.Name << "\" (" << e.Name.size() << " bytes), mask 0x" << std::hex << e.Mask
+      << std::dec << ", due " << e.Due << "}";
+}
+}  // namespace plovik
