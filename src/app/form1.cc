@@ -15,7 +15,7 @@
 #include "view/row_flash.h"
 #include "view/view_state.h"
 #include "watch/check_thread.h"
-#include "watch/device_events.h"
+#include "watch/event_application.h"
 
 namespace plovik {
 
