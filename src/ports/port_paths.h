@@ -10,7 +10,7 @@ inline constexpr const char* kDevRoot = "/dev/";
 inline constexpr const char* kTtyClassRoot = "/sys/class/tty/";
 
 struct PortRoots {
-  std::string dev = kDevRoot;            ///< device nodes, ends in '/'
+  std::string dev = kDevRoot;       ///< device nodes, ends in '/'
   std::string ttyClass = kTtyClassRoot;  ///< TTY class entries, ends in '/'
 };
 
