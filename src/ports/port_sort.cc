@@ -1,45 +1,70 @@
 #include "ports/port_sort.h"
 
-#include <cstring>
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "ports/port_scan.h"
 
 namespace plovik {
 namespace {
 
-/// `name` lengthened to `length` by inserting '0's at the start of its trailing digit run
-/// (after its last non-digit; at the front of an all-digit name).
-std::string Lengthened(const std::string& name, std::size_t length) {
-  std::string copy = name;
-  if (copy.size() < length) {
-    const std::size_t lastNonDigit = copy.find_last_not_of("0123456789");
-    const std::size_t at = lastNonDigit == std::string::npos ? 0 : lastNonDigit + 1;
-    copy.insert(at, length - copy.size(), '0');
+constexpr std::string_view kUartStem = "ttyS";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// A name as it reads once lengthened: '0's inserted at the start of its trailing digit run
+/// (after its last non-digit; at the front of an all-digit name) until it is `length` long.
+/// The name itself is never copied or changed.
+class Lengthened {
+ public:
+  Lengthened(std::string_view name, std::size_t length)
+      : name_(name), zeros_(length - name.size()), at_(name.size()) {
+    while (at_ > 0 && IsDigit(name_[at_ - 1])) --at_;
   }
-  return copy;
+  unsigned char operator[](std::size_t i) const {
+    if (i < at_) return static_cast<unsigned char>(name_[i]);
+    if (i < at_ + zeros_) return '0';
+    return static_cast<unsigned char>(name_[i - zeros_]);
+  }
+
+ private:
+  std::string_view name_;
+  std::size_t zeros_;
+  std::size_t at_;
+};
+
+/// The lengthened `a` is greater than the lengthened `b`, bytes taken as unsigned values, so
+/// digits < uppercase < lowercase < 0x80 and up.
+bool GreaterOnceLengthened(std::string_view a, std::string_view b) {
+  const std::size_t length = std::max(a.size(), b.size());
+  const Lengthened la(a, length);
+  const Lengthened lb(b, length);
+  for (std::size_t i = 0; i < length; ++i) {
+    if (la[i] != lb[i]) return la[i] > lb[i];
+  }
+  return false;
 }
 
-/// 1-based position of the first "ttyS" in `name`, 0 when there is none.
-std::size_t GroupPosition(const std::string& name) {
-  const std::size_t at = name.find("ttyS");
-  return at == std::string::npos ? 0 : at + 1;
+/// 1-based position of the first "ttyS" in `name`, 0 when there is none. Lengthening leaves
+/// it where it is: the zeros go after the last non-digit, and the 'S' ending "ttyS" is one, so
+/// they can neither move an occurrence nor complete a new one.
+std::size_t GroupPosition(std::string_view name) {
+  const std::size_t at = name.find(kUartStem);
+  return at == std::string_view::npos ? 0 : at + 1;
 }
 
 }  // namespace
 
 bool ComparePortNames(const std::string& a, const std::string& b) {
-  const std::size_t length = a.size() > b.size() ? a.size() : b.size();
-  const std::string la = Lengthened(a, length);
-  const std::string lb = Lengthened(b, length);
-
-  // The zeros go after the last non-digit, so they never move or split a "ttyS".
-  const std::size_t pa = GroupPosition(la);
-  const std::size_t pb = GroupPosition(lb);
-
-  if (pa != 1 && pb == 1) return true;
-  // memcmp compares bytes as unsigned values: digits < uppercase < lowercase < 0x80 and up.
-  return pa == pb && std::memcmp(la.data(), lb.data(), length) > 0;
+  const bool aFirst = a.starts_with(kUartStem);
+  const bool bFirst = b.starts_with(kUartStem);
+  if (!aFirst && bFirst) return true;  // pa != 1, pb == 1
+  if (aFirst != bFirst) return false;  // pa == 1, pb != 1
+  // Equal positions decide by bytes; two names without a leading "ttyS" whose positions
+  // differ (0 and 2, say) never change places.
+  if (!aFirst && GroupPosition(a) != GroupPosition(b)) return false;
+  return GreaterOnceLengthened(a, b);
 }
 
 void SortPortNames(PortNameList& list) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -87,6 +88,43 @@ TEST(ComparePortNames, ExchangeRule) {
   for (const Row& row : rows) {
     EXPECT_EQ(ComparePortNames(row.a, row.b), row.exchange)
         << ::testing::PrintToString(row.a) << " before " << ::testing::PrintToString(row.b);
+  }
+}
+
+// The exchange rule written out step by step on lengthened copies, to check the comparison
+// (which works on the names in place) against, name pair by name pair.
+bool ExchangeByLengthenedCopies(std::string a, std::string b) {
+  auto lengthen = [](std::string& s, std::size_t length) {
+    const std::size_t lastNonDigit = s.find_last_not_of("0123456789");
+    const std::size_t at = lastNonDigit == std::string::npos ? 0 : lastNonDigit + 1;
+    while (s.size() < length) s = s.substr(0, at) + '0' + s.substr(at);
+  };
+  const std::size_t length = std::max(a.size(), b.size());
+  lengthen(a, length);
+  lengthen(b, length);
+  const std::size_t pa = a.find("ttyS") == std::string::npos ? 0 : a.find("ttyS") + 1;
+  const std::size_t pb = b.find("ttyS") == std::string::npos ? 0 : b.find("ttyS") + 1;
+  if (pa != 1 && pb == 1) return true;
+  return pa == pb && std::memcmp(a.data(), b.data(), length) > 0;
+}
+
+TEST(ComparePortNames, AgreesWithLengthenedCopiesOnArbitraryNames) {
+  std::mt19937 rng(7);
+  // Few symbols, so "ttyS" turns up anywhere, digit runs of every length and high bytes meet.
+  const std::vector<std::string> pieces = {"t", "y", "S", "ttyS", "tty",  "0", "1",
+                                           "9", "A", "a", "\x80", "\xff", "x"};
+  auto randomName = [&] {
+    std::string name;
+    for (auto n = std::uniform_int_distribution<int>(0, 6)(rng); n > 0; --n) {
+      name += pieces[std::uniform_int_distribution<std::size_t>(0, pieces.size() - 1)(rng)];
+    }
+    return name;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const std::string a = randomName();
+    const std::string b = randomName();
+    ASSERT_EQ(ComparePortNames(a, b), ExchangeByLengthenedCopies(a, b))
+        << ::testing::PrintToString(a) << " before " << ::testing::PrintToString(b);
   }
 }
 
