@@ -135,7 +135,6 @@ void Arguments(benchmark::internal::Benchmark* b) {
   }
   b->ArgNames({"entries", "portEvery"})
       ->Unit(benchmark::kMicrosecond)
-      ->UseRealTime()
       ->Repetitions(5)
       ->ReportAggregatesOnly(true);
 }
@@ -143,38 +142,57 @@ void Arguments(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Floor)->Apply(Arguments);
 BENCHMARK(BM_ScanPorts)->Apply(Arguments);
 
-/// Passes everything to the console and keeps the median real time of each benchmark.
+/// Passes everything to the console and keeps the median times of each benchmark. The ratio
+/// is taken on CPU time (user and system time of the benchmark thread, which includes the
+/// kernel's work for every call), which other load on the machine disturbs less than the wall
+/// clock; the wall-clock ratio is printed beside it.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.aggregate_name == "median" || run.run_type == Run::RT_Iteration) {
-        medians_[run.run_name.str()] = run.GetAdjustedRealTime();
+        times_[run.run_name.str()] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
   void PrintTable() const {
-    std::printf("\n%8s %10s %8s %16s %16s %7s\n", "entries", "portEvery", "ports",
-                "scan us/entry", "floor us/entry", "ratio");
-    for (const auto& [name, scan] : medians_) {
-      if (name.rfind("BM_ScanPorts/", 0) != 0) continue;
-      const std::string args = name.substr(std::string("BM_ScanPorts").size());
-      const auto floor = medians_.find("BM_Floor" + args);
-      if (floor == medians_.end()) continue;
-      int entries = 0, portEvery = 0;
-      if (std::sscanf(args.c_str(), "/entries:%d/portEvery:%d", &entries, &portEvery) != 2) {
+    struct Line {
+      int entries, portEvery;
+      double scanCpu, floorCpu, scanReal, floorReal;
+    };
+    std::vector<Line> lines;
+    for (const auto& [name, scan] : times_) {
+      const std::string prefix = "BM_ScanPorts";
+      if (name.rfind(prefix + "/", 0) != 0) continue;
+      const std::string args = name.substr(prefix.size());
+      const auto floor = times_.find("BM_Floor" + args);
+      Line line{};
+      if (floor == times_.end() || std::sscanf(args.c_str(), "/entries:%d/portEvery:%d",
+                                               &line.entries, &line.portEvery) != 2) {
         continue;
       }
-      std::printf("%8d %10d %8d %16.3f %16.3f %7.2f\n", entries, portEvery,
-                  (entries + portEvery - 1) / portEvery, scan / entries, floor->second / entries,
-                  scan / floor->second);
+      line.scanCpu = scan.first;
+      line.scanReal = scan.second;
+      line.floorCpu = floor->second.first;
+      line.floorReal = floor->second.second;
+      lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+      return a.entries != b.entries ? a.entries < b.entries : a.portEvery > b.portEvery;
+    });
+    std::printf("\n%7s %6s | %14s %15s %6s | %10s\n", "entries", "ports", "scan us/entry",
+                "floor us/entry", "ratio", "wall ratio");
+    for (const Line& l : lines) {
+      std::printf("%7d %6d | %14.3f %15.3f %6.2f | %10.2f\n", l.entries,
+                  (l.entries + l.portEvery - 1) / l.portEvery, l.scanCpu / l.entries,
+                  l.floorCpu / l.entries, l.scanCpu / l.floorCpu, l.scanReal / l.floorReal);
     }
   }
 
  private:
-  std::map<std::string, double> medians_;
+  std::map<std::string, std::pair<double, double>> times_;  // name -> {cpu, real}
 };
 
 }  // namespace
