@@ -1,0 +1,89 @@
+#include "ports/port_sort.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "ports/port_scan.h"
+
+namespace plovik {
+namespace {
+
+constexpr std::string_view kUartStem = "ttyS";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+/// A name as it reads once lengthened: '0's inserted at the start of its trailing digit run
+/// (after its last non-digit; at the front of an all-digit name) until it is `length` long.
+/// The name itself is never copied or changed.
+class Lengthened {
+ public:
+  Lengthened(std::string_view name, std::size_t length)
+      : name_(name), zeros_(length - name.size()), at_(name.size()) {
+    while (at_ > 0 && IsDigit(name_[at_ - 1])) --at_;
+  }
+  unsigned char operator[](std::size_t i) const {
+    if (i < at_) return static_cast<unsigned char>(name_[i]);
+    if (i < at_ + zeros_) return '0';
+    return static_cast<unsigned char>(name_[i - zeros_]);
+  }
+
+ private:
+  std::string_view name_;
+  std::size_t zeros_;
+  std::size_t at_;
+};
+
+/// The lengthened `a` is greater than the lengthened `b`, bytes taken as unsigned values, so
+/// digits < uppercase < lowercase < 0x80 and up.
+bool GreaterOnceLengthened(std::string_view a, std::string_view b) {
+  const std::size_t length = std::max(a.size(), b.size());
+  const Lengthened la(a, length);
+  const Lengthened lb(b, length);
+  for (std::size_t i = 0; i < length; ++i) {
+    if (la[i] != lb[i]) return la[i] > lb[i];
+  }
+  return false;
+}
+
+/// 1-based position of the first "ttyS" in `name`, 0 when there is none. Lengthening leaves
+/// it where it is: the zeros go after the last non-digit, and the 'S' ending "ttyS" is one, so
+/// they can neither move an occurrence nor complete a new one.
+std::size_t GroupPosition(std::string_view name) {
+  const std::size_t at = name.find(kUartStem);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+}  // namespace
+
+bool ComparePortNames(const std::string& a, const std::string& b) {
+  const bool aFirst = a.starts_with(kUartStem);
+  const bool bFirst = b.starts_with(kUartStem);
+  if (!aFirst && bFirst) return true;  // pa != 1, pb == 1
+  if (aFirst != bFirst) return false;  // pa == 1, pb != 1
+  // Equal positions decide by bytes; two names without a leading "ttyS" whose positions
+  // differ (0 and 2, say) never change places.
+  if (!aFirst && GroupPosition(a) != GroupPosition(b)) return false;
+  return GreaterOnceLengthened(a, b);
+}
+
+void SortPortNames(PortNameList& list) {
+  // Every pair changes places at most once (ComparePortNames never answers true both ways
+  // round), so the passes end even for names that are not totally ordered.
+  bool exchanged = true;
+  while (list.Count() > 1 && exchanged) {
+    exchanged = false;
+    const int32_t count = list.Count();
+    for (int32_t i = 0; i + 1 < count; ++i) {
+      // Copies of the entries as they stand now, after any exchange earlier in this pass.
+      const std::string a = list[i];
+      const std::string b = list[i + 1];
+      if (ComparePortNames(a, b)) {
+        list.Exchange(i, i + 1);
+        exchanged = true;
+      }
+    }
+  }
+}
+
+}  // namespace plovik

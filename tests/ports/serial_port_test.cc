@@ -1,0 +1,168 @@
+#include "ports/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "fake_tty_tree.h"
+
+namespace plovik {
+namespace {
+
+using testing::ChildPermission;
+using testing::Driver;
+using testing::FakeTtyTree;
+using testing::OpenDescriptorCount;
+using testing::PseudoTerminal;
+using testing::RunUnprivileged;
+using testing::TypeAttr;
+
+// One class entry per way a name can be decided. Nodes that are links to /dev/null would fail
+// the terminal probe, so a true answer on one of them also shows that no probe was made.
+class SerialPortDecision : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.AddClassEntry("ttyS0", Driver::kDirectory, TypeAttr::kFile);
+    tree_.AddNodeLink("ttyS0", pty_.SlavePath());
+
+    tree_.AddClassEntry("ttyS1", Driver::kDirectory, TypeAttr::kFile);
+    tree_.AddNodeLink("ttyS1", "/dev/null");
+
+    tree_.AddClassEntry("ttyS2", Driver::kDirectory, TypeAttr::kFile);
+    tree_.AddNodeDirectory("ttyS2");  // root may read and write it, but it cannot be opened
+
+    tree_.AddClassEntry("ttyUSB0", Driver::kDirectory);
+    tree_.AddNodeLink("ttyUSB0", "/dev/null");
+
+    tree_.AddClassEntry("ttyUSB1", Driver::kDirectory);  // node missing
+
+    tree_.AddClassEntry("ttyUSB2", Driver::kDirectory, TypeAttr::kDirectory);
+    tree_.AddNodeLink("ttyUSB2", "/dev/null");
+
+    tree_.AddClassEntry("ttyUSB3", Driver::kDirectory, TypeAttr::kLinkToDirectory);
+    tree_.AddNodeLink("ttyUSB3", "/dev/null");
+
+    tree_.AddClassEntry("ttyUSB4", Driver::kDirectory, TypeAttr::kDangling);
+    tree_.AddNodeLink("ttyUSB4", "/dev/null");
+
+    tree_.AddClassEntry("tty1", Driver::kNone);
+    tree_.AddNodeLink("tty1", pty_.SlavePath());
+
+    tree_.AddClassEntry("ttyX0", Driver::kRegularFile);
+    tree_.AddNodeLink("ttyX0", pty_.SlavePath());
+
+    tree_.AddClassEntry("ttyX1", Driver::kDangling);
+    tree_.AddNodeLink("ttyX1", pty_.SlavePath());
+
+    tree_.AddNodeLink("sda1", "/dev/null");  // in the device directory, no class entry
+
+    tree_.AddClassEntry("ttyGone", Driver::kDirectory);
+    tree_.AddNodeLink("ttyGone", tree_.Base() + "nowhere");  // node link whose target is gone
+  }
+
+  PseudoTerminal pty_;
+  FakeTtyTree tree_;
+};
+
+TEST_F(SerialPortDecision, EachRowOfTheDecision) {
+  struct Row {
+    const char* name;
+    bool expected;
+    const char* why;
+  };
+  const std::vector<Row> rows = {
+      {"ttyS0", true, "type attribute present, the terminal probe succeeds"},
+      {"ttyS1", false, "type attribute present, TCGETS fails on /dev/null"},
+      {"ttyS2", false, "type attribute present, the open fails"},
+      {"ttyUSB0", true, "driver bound, no type attribute: accepted without a probe"},
+      {"ttyUSB1", false, "the device node is missing"},
+      {"ttyGone", false, "the device node is a link to nothing"},
+      {"ttyUSB2", true, "a type attribute that is a directory counts as absent"},
+      {"ttyUSB3", true, "a type attribute that links to a directory counts as absent"},
+      {"ttyUSB4", true, "a type attribute that links to nothing counts as absent"},
+      {"tty1", false, "no driver link (a virtual console)"},
+      {"ttyX0", false, "the driver link leads to a regular file"},
+      {"ttyX1", false, "the driver link leads nowhere"},
+      {"sda1", false, "a device with no TTY class entry"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(IsSerialPort(row.name, tree_.Roots()), row.expected) << row.name << ": " << row.why;
+  }
+}
+
+TEST_F(SerialPortDecision, TheDeviceIsClosedAgainOnEveryProbe) {
+  for (const char* name : {"ttyS0", "ttyS1", "ttyS2"}) {
+    const int before = OpenDescriptorCount();
+    for (int i = 0; i < 20; ++i) IsSerialPort(name, tree_.Roots());
+    EXPECT_EQ(OpenDescriptorCount(), before) << name;
+  }
+}
+
+TEST_F(SerialPortDecision, AnswersDoNotDependOnEarlierCalls) {
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(IsSerialPort("ttyS0", tree_.Roots()));
+    EXPECT_FALSE(IsSerialPort("ttyS1", tree_.Roots()));
+    EXPECT_TRUE(IsSerialPort("ttyUSB0", tree_.Roots()));
+  }
+}
+
+// "." and ".." are never ports, even where the paths built from them would pass every test:
+// dev/. and dev/.. are directories root may read and write, and class/./device/driver and
+// class/../device/driver exist here.
+TEST(SerialPortDotNames, AreRejectedBeforeAnyFileTest) {
+  FakeTtyTree tree;
+  FakeTtyTree::MakeDir(tree.ClassDir() + "device");
+  FakeTtyTree::MakeDir(tree.ClassDir() + "device/driver");
+  FakeTtyTree::MakeDir(tree.Base() + "device");
+  FakeTtyTree::MakeDir(tree.Base() + "device/driver");
+
+  EXPECT_FALSE(IsSerialPort(".", tree.Roots()));
+  EXPECT_FALSE(IsSerialPort("..", tree.Roots()));
+  // The same paths under another spelling are accepted, so only the name decided above.
+  EXPECT_TRUE(IsSerialPort("./", tree.Roots()));
+  EXPECT_TRUE(IsSerialPort("../", tree.Roots()));
+}
+
+// Root passes every access() test, so the node's permissions are checked from a child that
+// runs as an unprivileged user. Everything else about these ports would make them accepted.
+TEST(SerialPortAccess, NodeMustBeBothReadableAndWritableForTheUser) {
+  FakeTtyTree tree;
+  struct Row {
+    const char* name;
+    mode_t permission;  // for the child's user
+    bool expected;
+  };
+  const std::vector<Row> rows = {
+      {"ttyUSB0", 0, false},                 // neither
+      {"ttyUSB1", S_IROTH, false},           // read only
+      {"ttyUSB2", S_IWOTH, false},           // write only
+      {"ttyUSB3", S_IROTH | S_IWOTH, true},  // both
+  };
+  for (const Row& row : rows) {
+    tree.AddClassEntry(row.name, Driver::kDirectory);
+    tree.AddNodeFile(row.name, ChildPermission(row.permission));
+  }
+
+  int expectedMask = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].expected) expectedMask |= 1 << i;
+  }
+  const int mask = RunUnprivileged([&] {
+    int answers = 0;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (IsSerialPort(rows[i].name, tree.Roots())) answers |= 1 << i;
+    }
+    return answers;
+  });
+  ASSERT_NE(mask, testing::kCouldNotDropRoot) << "the child could not become user 65534";
+  EXPECT_EQ(mask, expectedMask) << "bit i set: row i accepted";
+}
+
+TEST(SerialPortBadInput, OverlongNamesAreRejected) {
+  FakeTtyTree tree;
+  EXPECT_FALSE(IsSerialPort(std::string(256, 'a'), tree.Roots()));
+  EXPECT_FALSE(IsSerialPort(std::string(5000, 'a'), tree.Roots()));
+}
+
+}  // namespace
+}  // namespace plovik
