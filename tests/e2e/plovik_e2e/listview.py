@@ -3,7 +3,7 @@
 import subprocess
 import time
 
-from .pixels import BLUE
+from .pixels import is_blue
 
 SENTINEL = "plovik-test-sentinel"
 TICK = 0.1
@@ -62,11 +62,12 @@ class ListReader:
 
     def arrows(self):
         """(up, down): whether each blue arrow is drawn."""
+        time.sleep(2 * TICK)  # let a flash from an earlier click go
         px = self.window.pixels()
         w = len(px[0])
 
         def blue_in(y0, y1):
-            return any(p == BLUE for row in px[y0:y1] for p in row[w - 20:w])
+            return sum(1 for row in px[y0:y1] for p in row[w - 20:w] if is_blue(p)) >= 3
 
         return blue_in(3, 3 + self.h), blue_in(3 + 3 * self.h, 3 + 4 * self.h)
 

@@ -17,3 +17,9 @@ def count_in_rows(pixels, y0, y1, predicate, x0=0, x1=None):
 
 def row_colours(pixels, y):
     return set(pixels[y])
+
+
+def is_blue(p):
+    """A pixel of blue text, drawn over white or over the aqua highlight."""
+    r, g, b = p
+    return b > 200 and r < 140 and g < 140
