@@ -73,12 +73,17 @@ class DebianPackage(unittest.TestCase):
         return subprocess.run(["dpkg-deb", "--field", self.deb, name], capture_output=True,
                               text=True, check=True).stdout.strip()
 
-    def test_lintian_finds_no_error(self):
+    def test_lintian_finds_no_error_and_no_unexpected_warning(self):
         run = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0",
                               self.deb], capture_output=True, text=True, timeout=600)
-        errors = [line for line in run.stdout.splitlines() if line.startswith("E:")]
-        self.assertEqual(errors, [])
+        lines = run.stdout.splitlines()
+        self.assertEqual([line for line in lines if line.startswith("E:")], [])
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        # A first upload to Debian's archive closes its "intent to package" bug; a package
+        # built outside the archive has none to close.
+        accepted = {"initial-upload-closes-no-bugs"}
+        warnings = {line.split()[2] for line in lines if line.startswith("W:")}
+        self.assertEqual(warnings - accepted, set(), run.stdout)
 
     def test_control_fields(self):
         self.assertEqual(self.field("Package"), "plovik")
