@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app_icons.h"
 #include "app/banner.h"
 #include "app/form1.h"
 #include "toolkit/application.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     TForm1 form1;
+    SetAppIcons(form1);
     Application().SetMainForm(&form1);
     Application().Run();
   }

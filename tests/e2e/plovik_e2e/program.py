@@ -16,12 +16,13 @@ def program_path():
 
 class Program:
     """The program on an X session. `wrapper` is a command prefix (for example the
-    private-namespace launcher of fakedev.py). Output goes to files so the program never
-    blocks on a full pipe."""
+    private-namespace launcher of fakedev.py); `path` is the binary to run, the build's own
+    by default. Output goes to files so the program never blocks on a full pipe."""
 
-    def __init__(self, session, wrapper=None, env=None, stdout=None):
+    def __init__(self, session, wrapper=None, env=None, stdout=None, path=None):
         self.session = session
         self.wrapper = wrapper or []
+        self.path = path or program_path()
         self.env = session.client_env(env)
         self._stdout_target = stdout
         self.proc = None
@@ -32,7 +33,7 @@ class Program:
         stdout = self._stdout_target if self._stdout_target is not None else self._out
         self._err_path = os.path.join(self.env["HOME"], f"stderr-{time.monotonic_ns()}")
         self._err = open(self._err_path, "wb")
-        self.proc = subprocess.Popen(self.wrapper + [program_path()], env=self.env,
+        self.proc = subprocess.Popen(self.wrapper + [self.path], env=self.env,
                                      stdout=stdout, stderr=self._err, stdin=subprocess.DEVNULL)
         return self
 

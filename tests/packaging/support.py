@@ -1,0 +1,52 @@
+"""What the packaging tests share: where the build and the sources are, and the files an
+install is expected to place."""
+
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE_DIR = os.environ.get("PLOVIK_SOURCE_DIR", os.path.join(HERE, "..", ".."))
+BUILD_DIR = os.environ.get("PLOVIK_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
+DATA_DIR = os.path.join(SOURCE_DIR, "data")
+
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+# Relative to the install prefix.
+EXPECTED_FILES = {
+    "bin/plovik",
+    "share/applications/plovik.desktop",
+    "share/icons/hicolor/scalable/apps/plovik.svg",
+    "share/man/man1/plovik.1.gz",
+    "share/doc/plovik/copyright",
+    "share/doc/plovik/changelog.Debian.gz",
+} | {f"share/icons/hicolor/{n}x{n}/apps/plovik.png" for n in ICON_SIZES}
+
+
+def files_under(root):
+    """Every file and symbolic link below `root`, as paths relative to it."""
+    found = set()
+    for dirpath, dirnames, filenames in os.walk(root):
+        for name in filenames + [d for d in dirnames if os.path.islink(os.path.join(dirpath, d))]:
+            found.add(os.path.relpath(os.path.join(dirpath, name), root))
+    return found
+
+
+def png_size(path):
+    """(width, height) from a PNG's header chunk; fails on anything that is not a PNG."""
+    with open(path, "rb") as f:
+        head = f.read(33)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise AssertionError(f"{path} is not a PNG file")
+    if zlib.crc32(head[12:29]) != struct.unpack(">I", head[29:33])[0]:
+        raise AssertionError(f"{path} has a damaged header chunk")
+    return struct.unpack(">II", head[16:24])
+
+
+def gzip_header_is_reproducible(path):
+    """True when the gzip member carries no time stamp and no original file name, as
+    `gzip -n` writes it."""
+    with open(path, "rb") as f:
+        head = f.read(10)
+    flags, mtime = head[3], struct.unpack("<I", head[4:8])[0]
+    return head[:2] == b"\x1f\x8b" and mtime == 0 and not flags & 0x08

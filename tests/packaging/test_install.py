@@ -1,0 +1,87 @@
+"""`cmake --install` into a scratch DESTDIR under a non-default prefix: every file lands at
+its standard path and nowhere else, and each is the file it should be."""
+
+import gzip
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from support import (BUILD_DIR, DATA_DIR, EXPECTED_FILES, ICON_SIZES, files_under,
+                     gzip_header_is_reproducible, png_size)
+
+PREFIX = "/opt/plovik-test"
+
+
+class InstallTree(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.destdir = tempfile.mkdtemp(prefix="plovik-destdir-")
+        env = dict(os.environ, DESTDIR=cls.destdir)
+        # Installing the default component by name writes its own manifest
+        # (install_manifest_Unspecified.txt), so the build's install_manifest.txt from a
+        # real install, which uninstalling relies on, is left as it was.
+        cls.result = subprocess.run(
+            ["cmake", "--install", BUILD_DIR, "--prefix", PREFIX, "--component", "Unspecified"],
+            env=env, capture_output=True, text=True, timeout=300)
+        cls.root = os.path.join(cls.destdir, PREFIX.lstrip("/"))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.destdir, ignore_errors=True)
+
+    def setUp(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stdout + self.result.stderr)
+
+    def path(self, relative):
+        return os.path.join(self.root, relative)
+
+    def test_every_file_at_its_standard_path_and_nothing_else(self):
+        everything = files_under(self.destdir)
+        outside = {p for p in everything if not p.startswith(PREFIX.lstrip("/") + os.sep)}
+        self.assertEqual(outside, set(), "files installed outside DESTDIR + prefix")
+        self.assertEqual(files_under(self.root), EXPECTED_FILES)
+
+    def test_program_is_executable(self):
+        self.assertTrue(os.access(self.path("bin/plovik"), os.X_OK))
+
+    def test_each_hicolor_png_has_the_size_of_its_folder(self):
+        for n in ICON_SIZES:
+            with self.subTest(size=n):
+                self.assertEqual(png_size(self.path(f"share/icons/hicolor/{n}x{n}/apps/plovik.png")),
+                                 (n, n))
+
+    def test_scalable_icon_is_the_source_image(self):
+        with open(self.path("share/icons/hicolor/scalable/apps/plovik.svg"), "rb") as f:
+            installed = f.read()
+        with open(os.path.join(DATA_DIR, "plovik.svg"), "rb") as f:
+            self.assertEqual(installed, f.read())
+
+    def test_desktop_entry_validates_and_names_the_installed_program_and_icon(self):
+        entry = self.path("share/applications/plovik.desktop")
+        check = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+        self.assertEqual((check.returncode, check.stdout + check.stderr), (0, ""))
+        with open(entry, encoding="utf-8") as f:
+            keys = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        self.assertEqual(keys["Exec"], "plovik")
+        self.assertEqual(keys["Icon"], "plovik")
+        self.assertEqual(keys["Terminal"], "false")
+
+    def test_compressed_documents_are_reproducible_gzip(self):
+        for relative, source in (("share/man/man1/plovik.1.gz", os.path.join(DATA_DIR, "plovik.1")),
+                                 ("share/doc/plovik/changelog.Debian.gz", None)):
+            with self.subTest(file=relative):
+                path = self.path(relative)
+                self.assertTrue(gzip_header_is_reproducible(path))
+                with gzip.open(path, "rb") as f:
+                    text = f.read()
+                if source is not None:
+                    with open(source, "rb") as f:
+                        self.assertEqual(text, f.read())
+                else:
+                    self.assertTrue(text.startswith(b"plovik ("), text[:40])
+
+
+if __name__ == "__main__":
+    unittest.main()
