@@ -53,11 +53,14 @@ class FakeDevices:
         self.close()
         return False
 
-    def launcher(self, user=None):
+    def launcher(self, user=None, hide=()):
         """Command prefix that runs a program inside the namespace (as `user`, a uid, when
-        given)."""
+        given). Each file in `hide` is replaced there by an empty file."""
+        empty = os.path.join(self.root, "empty")
+        open(empty, "w").close()
+        hides = "".join(f'mount --bind "{empty}" "{os.path.realpath(p)}"; ' for p in hide)
         script = ('set -e; mount --rbind /dev "$1"; mount --bind "$2" /sys/class/tty; '
-                  'mount --bind "$3" /dev; shift 3; exec "$@"')
+                  'mount --bind "$3" /dev; ' + hides + 'shift 3; exec "$@"')
         prefix = ["unshare", "--mount", "--propagation", "private", "--fork", "--",
                   "sh", "-c", script, "sh", self.real_dev, self.tty_class, self.dev]
         if user is not None:

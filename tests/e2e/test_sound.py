@@ -1,0 +1,107 @@
+"""Sound cues from the real program through the real libasound, whose "default" device
+here writes every sample it is given to a file."""
+
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
+from plovik_e2e.program import Program  # noqa: E402
+from plovik_e2e.xsession import XSession  # noqa: E402
+
+CLIP_BYTES = 17640 * 2
+session = None
+
+
+def setUpModule():
+    global session
+    session = XSession().__enter__()
+
+
+def tearDownModule():
+    session.__exit__(None, None, None)
+
+
+def libasound_path():
+    out = subprocess.run(["ldconfig", "-p"], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        if "libasound.so.2 " in line and "x86-64" in line:
+            return line.split("=>")[1].strip()
+    raise AssertionError("libasound.so.2 is not installed")
+
+
+class Cues(unittest.TestCase):
+    def setUp(self):
+        ok, why = namespaces_available()
+        if not ok:
+            self.skipTest(why)
+        self.devices = FakeDevices()
+        self.addCleanup(self.devices.close)
+        self.home = tempfile.mkdtemp(prefix="plovik-sound-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+        self.capture = os.path.join(self.home, "capture.raw")
+        with open(os.path.join(self.home, ".asoundrc"), "w") as f:
+            f.write('pcm.!default { type file; slave.pcm { type null }; '
+                    f'file "{self.capture}"; format "raw"; truncate false }}\n')
+        subprocess.run([os.environ["PLOVIK_CLIP_DUMP"], self.home], check=True)
+        with open(os.path.join(self.home, "arrival.raw"), "rb") as f:
+            self.arrival = f.read()
+        with open(os.path.join(self.home, "departure.raw"), "rb") as f:
+            self.departure = f.read()
+
+    def start(self, **launcher):
+        program = Program(session, wrapper=self.devices.launcher(**launcher),
+                          env={"HOME": self.home}).start()
+        self.addCleanup(program.stop)
+        self.window = program.wait_window()
+        time.sleep(0.4)
+        return program
+
+    def wait_stream(self, path, timeout=5.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path) and os.path.getsize(path) >= CLIP_BYTES:
+                time.sleep(0.1)
+                with open(path, "rb") as f:
+                    return f.read()
+            time.sleep(0.02)
+        raise AssertionError(f"no complete stream in {path}")
+
+    def streams(self):
+        return sorted(glob.glob(self.capture + "*"))
+
+    def test_plug_plays_the_rising_chime_and_unplug_the_falling_one(self):
+        program = self.start()
+        self.assertEqual(self.streams(), [], "nothing plays at start")
+        self.devices.add_usb("ttyUSB0")
+        self.window.wait_title(lambda t: t == "\u2611  ttyUSB0", timeout=3)
+        self.assertEqual(self.wait_stream(self.capture), self.arrival)
+        self.devices.remove("ttyUSB0")
+        self.window.wait_title(lambda t: t == "\u2612  ttyUSB0", timeout=3)
+        self.assertEqual(self.wait_stream(self.capture + ".0001"), self.departure)
+        time.sleep(0.5)
+        self.assertEqual(len(self.streams()), 2, "one cue per event")
+        session.run(["wmctrl", "-i", "-c", hex(self.window.wid)], check=True)
+        self.assertEqual(program.wait_exit(), 0)
+
+    def test_without_libasound_the_window_works_and_stays_silent(self):
+        program = self.start(hide=[libasound_path()])
+        self.devices.add_usb("ttyUSB0")
+        self.window.wait_title(lambda t: t == "\u2611  ttyUSB0", timeout=3)
+        self.devices.remove("ttyUSB0")
+        self.window.wait_title(lambda t: t == "\u2612  ttyUSB0", timeout=3)
+        self.window.wait_title(lambda t: t == "TTY ports :", timeout=5)
+        self.assertEqual(self.streams(), [])
+        session.run(["wmctrl", "-i", "-c", hex(self.window.wid)], check=True)
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(program.stderr(), "")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
