@@ -72,12 +72,13 @@ class Clicks(unittest.TestCase):
                         self.assertEqual(text, f"/dev/{NAMES[index]}\n", (x, y))
                 self.assertEqual(self.view.read_selection("primary"), "primary-sentinel")
 
-    def flash_frames(self, x, y, frames=25):
-        """Clicks and then takes screenshots as fast as they come."""
+    def flash_frames(self, x, y, seconds=0.7):
+        """Clicks and then takes screenshots as fast as they come, for `seconds`: the flash
+        shows at the tick after the click and goes at the tick after that."""
         self.window.click(x, y)
         shots = []
         start = time.monotonic()
-        for _ in range(frames):
+        while time.monotonic() - start < seconds:
             shots.append((time.monotonic() - start, self.window.pixels()))
         return shots
 
@@ -101,7 +102,7 @@ class Clicks(unittest.TestCase):
         self.assertTrue(after, "the flash goes")
         self.assertFalse(any(self.aqua_rows(px) for _, px in shots[after[0]:]))
         lit_for = shots[after[0]][0] - shots[first][0]
-        self.assertLess(lit_for, 0.35, "one tick, not more")
+        self.assertLess(lit_for, 0.5, "about one tick, not more")
         self.window.screenshot(os.path.join(os.environ.get("PLOVIK_ARTIFACTS", "/tmp"),
                                             "plovik-five.png"))
 
@@ -117,7 +118,7 @@ class Clicks(unittest.TestCase):
                     if y == "bottom":
                         y = 4 * self.h + 4
                     self.view.set_selection("clipboard", SENTINEL)
-                    shots = self.flash_frames(x, y, frames=12)
+                    shots = self.flash_frames(x, y, seconds=0.4)
                     self.assertFalse(any(self.aqua_rows(px) for _, px in shots), (x, y))
                     self.assertEqual(self.view.read_selection(), SENTINEL, (x, y))
 

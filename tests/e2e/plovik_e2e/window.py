@@ -68,15 +68,20 @@ class Window:
         raise AssertionError(f"title never matched; last was {title!r}")
 
     def pixels(self):
-        """The client area as rows of (r, g, b), read with ImageMagick's import."""
-        x, y, w, h = self.geometry()
-        raw = subprocess.run(
-            ["import", "-window", hex(self.wid), "-depth", "8", "rgb:-"],
-            env=self.session.env, capture_output=True, timeout=20, check=True).stdout
-        if len(raw) != w * h * 3:
-            raise AssertionError(f"screenshot has {len(raw)} bytes, expected {w * h * 3}")
-        return [[tuple(raw[(row * w + col) * 3:(row * w + col) * 3 + 3]) for col in range(w)]
-                for row in range(h)]
+        """The client area as rows of (r, g, b). Read straight from the X server, which is
+        fast enough (a millisecond or two) to catch a highlight that lasts one tick."""
+        geo = self._win.get_geometry()
+        w, h = geo.width, geo.height
+        image = self._win.get_image(0, 0, w, h, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        if isinstance(data, str):
+            data = data.encode("latin-1")
+        stride = len(data) // h
+        if stride < w * 4:
+            raise AssertionError(f"unexpected image format: {len(data)} bytes for {w}x{h}")
+        # 24-bit visuals come as 32-bit pixels, blue first.
+        return [[(data[y * stride + x * 4 + 2], data[y * stride + x * 4 + 1],
+                  data[y * stride + x * 4]) for x in range(w)] for y in range(h)]
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", hex(self.wid), path], env=self.session.env,
