@@ -10,6 +10,7 @@ namespace {
 std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
   auto byte = [&](std::size_t k) { return static_cast<uint8_t>(text[k]); };
   uint8_t b0 = byte(i);
+  if (b0 < 0x20 || b0 == 0x7F) return 0;  // control characters would not show
   if (b0 < 0x80) return 1;
   std::size_t len = 0;
   uint32_t cp = 0;

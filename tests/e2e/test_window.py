@@ -41,7 +41,7 @@ def thread_count(pid):
     raise AssertionError("no Threads line")
 
 
-class EmptyTree(unittest.TestCase):
+class FakeTreeCase(unittest.TestCase):
     def setUp(self):
         ok, why = namespaces_available()
         if not ok:
@@ -55,6 +55,8 @@ class EmptyTree(unittest.TestCase):
         window = program.wait_window()
         return program, window
 
+
+class EmptyTree(FakeTreeCase):
     def test_window_settings_as_the_desktop_sees_them(self):
         program, window = self.start()
         h = line_height()
@@ -134,6 +136,27 @@ class EmptyTree(unittest.TestCase):
         session.run(["xdotool", "key", "Down", "Down", "Down", "Return"], check=True)
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(program.stderr(), "")
+
+
+class OddName(FakeTreeCase):
+    def test_name_that_is_not_utf8_is_shown_escaped_and_copied_as_is(self):
+        self.devices.add_usb("ttyUSB\udcff")  # the byte 0xFF, not valid UTF-8
+        program, window = self.start()
+        h = line_height()
+        time.sleep(0.4)
+        px = window.pixels()
+        # One entry stands on the line between rows 2 and 3.
+        middle = 3 + 2 * h
+        self.assertGreater(count_in_rows(px, middle - h // 2, middle + h // 2, is_dark), 50)
+        session.run(["xdotool", "mousemove", "--window", str(window.wid), "75",
+                     str(middle), "click", "1"], check=True)
+        time.sleep(0.2)
+        copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=session.env,
+                                capture_output=True, timeout=10).stdout
+        self.assertEqual(copied, b"/dev/ttyUSB\xff\n")
+        session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
+        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(program.stderr(), "", "the toolkit had nothing to complain about")
 
 
 class Banner(unittest.TestCase):
