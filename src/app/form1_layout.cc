@@ -2,6 +2,7 @@
 // real line height of the row font.
 #include "app/form1.h"
 #include "app/window_constants.h"
+#include "watch/watch_constants.h"
 
 namespace plovik {
 

@@ -2,7 +2,6 @@
 
 namespace plovik {
 
-inline constexpr const char* kRestingTitle = "TTY ports :";
 inline constexpr const char* kMenuClearList = "clear list";
 inline constexpr const char* kMenuScanPorts = "scan ports";
 inline constexpr const char* kMenuExit = "exit";

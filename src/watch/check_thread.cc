@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <span>
 
+#include "ports/unique_fd.h"
 #include "watch/record_walk.h"
-#include "watch/unique_fd.h"
 
 namespace plovik {
 

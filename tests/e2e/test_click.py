@@ -2,51 +2,29 @@
 TTY tree in a private mount namespace."""
 
 import os
-import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
-from plovik_e2e.listview import SENTINEL, TICK, ListReader  # noqa: E402
+from plovik_e2e.base import (FakeTreeCase, line_height, setUpModule,  # noqa: E402,F401
+                             tearDownModule)
+from plovik_e2e.fakedev import FakeDevices  # noqa: E402
+from plovik_e2e.listview import SENTINEL, TICK  # noqa: E402
 from plovik_e2e.pixels import AQUA, is_dark  # noqa: E402
-from plovik_e2e.program import Program  # noqa: E402
-from plovik_e2e.xsession import XSession  # noqa: E402
 
-PROBE = os.environ.get("PLOVIK_LINE_HEIGHT_PROBE")
 NAMES = ["ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyUSB5"]
 
-session = None
 
 
-def setUpModule():
-    global session
-    session = XSession().__enter__()
-
-
-def tearDownModule():
-    session.__exit__(None, None, None)
-
-
-class Clicks(unittest.TestCase):
-    def setUp(self):
-        ok, why = namespaces_available()
-        if not ok:
-            self.skipTest(why)
+class Clicks(FakeTreeCase):
+    def start_with(self, count):
+        """A fresh fake tree with the first `count` names, and the program over it."""
+        self.devices.close()
         self.devices = FakeDevices()
-        self.addCleanup(self.devices.close)
-
-    def start(self, count):
         for name in NAMES[:count]:
             self.devices.add_usb(name)
-        program = Program(session, wrapper=self.devices.launcher()).start()
-        self.addCleanup(program.stop)
-        self.window = program.wait_window()
-        self.h = int(subprocess.run([PROBE], capture_output=True, text=True,
-                                    check=True).stdout)
-        self.view = ListReader(session, self.window, self.h)
-        time.sleep(4 * TICK)
+        self.start()
 
     def places(self, count):
         """Where each shown entry is drawn: (y, index of the entry)."""
@@ -62,9 +40,7 @@ class Clicks(unittest.TestCase):
     def test_each_row_copies_its_path_and_leaves_primary_alone(self):
         for count in (1, 2, 3, 5):
             with self.subTest(count=count):
-                self.devices.close()
-                self.devices = FakeDevices()
-                self.start(count)
+                self.start_with(count)
                 self.view.set_selection("primary", "primary-sentinel")
                 for y, index in self.places(count):
                     for x in (0, 75, 149):
@@ -86,7 +62,7 @@ class Clicks(unittest.TestCase):
         return [y for y, row in enumerate(px) if sum(1 for p in row if p == AQUA) > 100]
 
     def test_flash_shows_for_one_tick_under_the_text(self):
-        self.start(5)
+        self.start_with(5)
         shots = self.flash_frames(75, self.view.row_y(3))
         band = (3 + 2 * self.h, 3 + 3 * self.h)
         lit = [i for i, (_, px) in enumerate(shots) if self.aqua_rows(px)]
@@ -111,9 +87,7 @@ class Clicks(unittest.TestCase):
                              (3, [(75, 5), (75, 72)]),
                              (4, [(75, 0), (75, 1), (75, 2), (75, "bottom")])):
             with self.subTest(count=count):
-                self.devices.close()
-                self.devices = FakeDevices()
-                self.start(count)
+                self.start_with(count)
                 for x, y in spots:
                     if y == "bottom":
                         y = 4 * self.h + 4
@@ -123,7 +97,7 @@ class Clicks(unittest.TestCase):
                     self.assertEqual(self.view.read_selection(), SENTINEL, (x, y))
 
     def test_arrow_labels_copy_their_rows_port(self):
-        self.start(6)
+        self.start_with(6)
         self.window.key("Home")
         time.sleep(3 * TICK)
         self.window.key("Down")

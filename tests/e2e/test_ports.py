@@ -2,43 +2,25 @@
 consoles and other TTY entries in a private mount namespace."""
 
 import os
-import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
-from plovik_e2e.listview import TICK, ListReader  # noqa: E402
+from plovik_e2e.base import (FakeTreeCase, line_height, setUpModule,  # noqa: E402,F401
+                             tearDownModule)
+from plovik_e2e.listview import TICK  # noqa: E402
 from plovik_e2e.pixels import count_in_rows, is_dark  # noqa: E402
-from plovik_e2e.program import Program  # noqa: E402
-from plovik_e2e.xsession import XSession  # noqa: E402
-
-PROBE = os.environ.get("PLOVIK_LINE_HEIGHT_PROBE")
 
 # In natural order: ttyS first, trailing numbers by value, other stems in byte order.
 SORTED = ["ttyS0", "ttyS1", "ttyS2", "ttyS10", "ttyACM0", "ttyAMA0",
           "ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB10"]
 
-session = None
 
 
-def setUpModule():
-    global session
-    session = XSession().__enter__()
-
-
-def tearDownModule():
-    session.__exit__(None, None, None)
-
-
-class TenPorts(unittest.TestCase):
+class TenPorts(FakeTreeCase):
     def setUp(self):
-        ok, why = namespaces_available()
-        if not ok:
-            self.skipTest(why)
-        self.devices = FakeDevices()
-        self.addCleanup(self.devices.close)
+        super().setUp()
         d = self.devices
         for name in ("ttyUSB10", "ttyS10", "ttyUSB1", "ttyS2", "ttyS0"):
             (d.add_uart if name.startswith("ttyS") else d.add_usb)(name)
@@ -54,12 +36,7 @@ class TenPorts(unittest.TestCase):
         os.mkdir(os.path.join(d.tty_class, ".hidden"))
         os.symlink("/nonexistent", os.path.join(d.tty_class, "dangling"))
 
-        self.program = Program(session, wrapper=d.launcher()).start()
-        self.addCleanup(self.program.stop)
-        self.window = self.program.wait_window()
-        h = int(subprocess.run([PROBE], capture_output=True, text=True, check=True).stdout)
-        self.view = ListReader(session, self.window, h)
-        time.sleep(4 * TICK)
+        self.start()
 
     def assertView(self, first, up, down):
         self.assertEqual(self.view.visible_names(4), SORTED[first:first + 4])
@@ -98,7 +75,7 @@ class TenPorts(unittest.TestCase):
     def menu(self, entry):
         self.window.click(75, self.view.row_y(2), button=3)
         time.sleep(0.3)
-        session.run(["xdotool", "key", *(["Down"] * entry), "Return"], check=True)
+        self.session.run(["xdotool", "key", *(["Down"] * entry), "Return"], check=True)
         time.sleep(4 * TICK)
 
     def test_clear_list_then_scan_ports(self):

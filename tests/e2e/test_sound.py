@@ -11,21 +11,10 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
-from plovik_e2e.program import Program  # noqa: E402
-from plovik_e2e.xsession import XSession  # noqa: E402
+from plovik_e2e.base import (FakeTreeCase, line_height, setUpModule,  # noqa: E402,F401
+                             tearDownModule)
 
 CLIP_BYTES = 17640 * 2
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession().__enter__()
-
-
-def tearDownModule():
-    session.__exit__(None, None, None)
 
 
 def libasound_path():
@@ -36,13 +25,9 @@ def libasound_path():
     raise AssertionError("libasound.so.2 is not installed")
 
 
-class Cues(unittest.TestCase):
+class Cues(FakeTreeCase):
     def setUp(self):
-        ok, why = namespaces_available()
-        if not ok:
-            self.skipTest(why)
-        self.devices = FakeDevices()
-        self.addCleanup(self.devices.close)
+        super().setUp()
         self.home = tempfile.mkdtemp(prefix="plovik-sound-")
         self.addCleanup(shutil.rmtree, self.home, True)
         self.capture = os.path.join(self.home, "capture.raw")
@@ -55,13 +40,8 @@ class Cues(unittest.TestCase):
         with open(os.path.join(self.home, "departure.raw"), "rb") as f:
             self.departure = f.read()
 
-    def start(self, **launcher):
-        program = Program(session, wrapper=self.devices.launcher(**launcher),
-                          env={"HOME": self.home}).start()
-        self.addCleanup(program.stop)
-        self.window = program.wait_window()
-        time.sleep(0.4)
-        return program
+    def start_playing(self, **launcher):
+        return self.start(launcher=launcher, env={"HOME": self.home})
 
     def wait_stream(self, path, timeout=5.0):
         deadline = time.monotonic() + timeout
@@ -77,7 +57,7 @@ class Cues(unittest.TestCase):
         return sorted(glob.glob(self.capture + "*"))
 
     def test_plug_plays_the_rising_chime_and_unplug_the_falling_one(self):
-        program = self.start()
+        program = self.start_playing()
         self.assertEqual(self.streams(), [], "nothing plays at start")
         self.devices.add_usb("ttyUSB0")
         self.window.wait_title(lambda t: t == "\u2611  ttyUSB0", timeout=3)
@@ -87,19 +67,17 @@ class Cues(unittest.TestCase):
         self.assertEqual(self.wait_stream(self.capture + ".0001"), self.departure)
         time.sleep(0.5)
         self.assertEqual(len(self.streams()), 2, "one cue per event")
-        session.run(["wmctrl", "-i", "-c", hex(self.window.wid)], check=True)
-        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(self.close_window(), 0)
 
     def test_without_libasound_the_window_works_and_stays_silent(self):
-        program = self.start(hide=[libasound_path()])
+        program = self.start_playing(hide=[libasound_path()])
         self.devices.add_usb("ttyUSB0")
         self.window.wait_title(lambda t: t == "\u2611  ttyUSB0", timeout=3)
         self.devices.remove("ttyUSB0")
         self.window.wait_title(lambda t: t == "\u2612  ttyUSB0", timeout=3)
         self.window.wait_title(lambda t: t == "TTY ports :", timeout=5)
         self.assertEqual(self.streams(), [])
-        session.run(["wmctrl", "-i", "-c", hex(self.window.wid)], check=True)
-        self.assertEqual(program.wait_exit(), 0)
+        self.assertEqual(self.close_window(), 0)
         self.assertEqual(program.stderr(), "")
 
 

@@ -2,48 +2,23 @@
 program's private mount namespace arrives as real inotify events on "/dev" inside."""
 
 import os
-import subprocess
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
-from plovik_e2e.listview import TICK, ListReader  # noqa: E402
-from plovik_e2e.program import Program  # noqa: E402
-from plovik_e2e.xsession import XSession  # noqa: E402
+from plovik_e2e.base import (FakeTreeCase, line_height, setUpModule,  # noqa: E402,F401
+                             tearDownModule)
+from plovik_e2e.listview import TICK  # noqa: E402
 
-PROBE = os.environ.get("PLOVIK_LINE_HEIGHT_PROBE")
 RESTING = "TTY ports :"
 
-session = None
 
 
-def setUpModule():
-    global session
-    session = XSession().__enter__()
-
-
-def tearDownModule():
-    session.__exit__(None, None, None)
-
-
-class Hotplug(unittest.TestCase):
+class Hotplug(FakeTreeCase):
     def setUp(self):
-        ok, why = namespaces_available()
-        if not ok:
-            self.skipTest(why)
-        self.devices = FakeDevices()
-        self.addCleanup(self.devices.close)
+        super().setUp()
         self.devices.add_uart("ttyS0")
-
-    def start(self):
-        self.program = Program(session, wrapper=self.devices.launcher()).start()
-        self.addCleanup(self.program.stop)
-        self.window = self.program.wait_window()
-        h = int(subprocess.run([PROBE], capture_output=True, text=True, check=True).stdout)
-        self.view = ListReader(session, self.window, h)
-        time.sleep(4 * TICK)
 
     def test_plug_unplug_notices_and_list(self):
         self.start()

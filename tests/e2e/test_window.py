@@ -9,28 +9,13 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
+from plovik_e2e import base  # noqa: E402
+from plovik_e2e.base import line_height, setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.pixels import AQUA, BLUE, RED, WHITE, count_in_rows, is_dark  # noqa: E402
-from plovik_e2e.program import Program, program_path  # noqa: E402
-from plovik_e2e.xsession import XSession  # noqa: E402
+from plovik_e2e.program import program_path  # noqa: E402
 
-PROBE = os.environ.get("PLOVIK_LINE_HEIGHT_PROBE")
 BANNER = ["Plovik Utility", None, "build: 9-jan-2025"]
 
-session = None
-
-
-def setUpModule():
-    global session
-    session = XSession().__enter__()
-
-
-def tearDownModule():
-    session.__exit__(None, None, None)
-
-
-def line_height():
-    return int(subprocess.run([PROBE], capture_output=True, text=True, check=True).stdout)
 
 
 def thread_count(pid):
@@ -41,24 +26,16 @@ def thread_count(pid):
     raise AssertionError("no Threads line")
 
 
-class FakeTreeCase(unittest.TestCase):
-    def setUp(self):
-        ok, why = namespaces_available()
-        if not ok:
-            self.skipTest(why)
-        self.devices = FakeDevices()
-        self.addCleanup(self.devices.close)
-
-    def start(self, **kwargs):
-        program = Program(session, wrapper=self.devices.launcher(), **kwargs).start()
-        self.addCleanup(program.stop)
-        window = program.wait_window()
-        return program, window
+class FakeTreeCase(base.FakeTreeCase):
+    def launch(self, **kwargs):
+        """Starts the program without waiting for its first ticks."""
+        self.start(settle=0, **kwargs)
+        return self.program, self.window
 
 
 class EmptyTree(FakeTreeCase):
     def test_window_settings_as_the_desktop_sees_them(self):
-        program, window = self.start()
+        program, window = self.launch()
         h = line_height()
         self.assertEqual(window.title(), "TTY ports :")
         self.assertIn("_NET_WM_STATE_ABOVE", window.state())
@@ -80,7 +57,7 @@ class EmptyTree(FakeTreeCase):
         self.assertLess(abs((y + hh / 2) - 384), 30)
 
     def test_empty_list_drawn_under_the_red_rule(self):
-        program, window = self.start()
+        program, window = self.launch()
         h = line_height()
         time.sleep(0.4)  # the first tick draws the list about 100 ms after activation
         px = window.pixels()
@@ -101,7 +78,7 @@ class EmptyTree(FakeTreeCase):
                                        "plovik-empty.png"))
 
     def test_second_activation_changes_nothing(self):
-        program, window = self.start()
+        program, window = self.launch()
         time.sleep(0.4)
         pid = program.window_pid()
         threads = thread_count(pid)
@@ -112,7 +89,7 @@ class EmptyTree(FakeTreeCase):
         time.sleep(0.3)  # the node's creation event finds no class entry yet
         self.devices._class_entry("ttyUSB7")
         before = window.pixels()
-        other = subprocess.Popen(["xmessage", "-center", "other window"], env=session.env,
+        other = subprocess.Popen(["xmessage", "-center", "other window"], env=self.session.env,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (other.kill(), other.wait()))
         time.sleep(0.5)
@@ -123,17 +100,17 @@ class EmptyTree(FakeTreeCase):
         self.assertEqual(window.pixels(), before, "no rescan, no redraw")
 
     def test_desktop_close_request_exits_with_status_0(self):
-        program, window = self.start()
+        program, window = self.launch()
         time.sleep(0.3)
-        session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
+        self.session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
         self.assertEqual(program.wait_exit(), 0)
 
     def test_menu_exit_ends_with_status_0(self):
-        program, window = self.start()
+        program, window = self.launch()
         time.sleep(0.3)
         window.click(75, 40, button=3)
         time.sleep(0.3)
-        session.run(["xdotool", "key", "Down", "Down", "Down", "Return"], check=True)
+        self.session.run(["xdotool", "key", "Down", "Down", "Down", "Return"], check=True)
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(program.stderr(), "")
 
@@ -141,32 +118,25 @@ class EmptyTree(FakeTreeCase):
 class OddName(FakeTreeCase):
     def test_name_that_is_not_utf8_is_shown_escaped_and_copied_as_is(self):
         self.devices.add_usb("ttyUSB\udcff")  # the byte 0xFF, not valid UTF-8
-        program, window = self.start()
+        program, window = self.launch()
         h = line_height()
         time.sleep(0.4)
         px = window.pixels()
         # One entry stands on the line between rows 2 and 3.
         middle = 3 + 2 * h
         self.assertGreater(count_in_rows(px, middle - h // 2, middle + h // 2, is_dark), 50)
-        session.run(["xdotool", "mousemove", "--window", str(window.wid), "75",
+        self.session.run(["xdotool", "mousemove", "--window", str(window.wid), "75",
                      str(middle), "click", "1"], check=True)
         time.sleep(0.2)
-        copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=session.env,
+        copied = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=self.session.env,
                                 capture_output=True, timeout=10).stdout
         self.assertEqual(copied, b"/dev/ttyUSB\xff\n")
-        session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
+        self.session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
         self.assertEqual(program.wait_exit(), 0)
         self.assertEqual(program.stderr(), "", "the toolkit had nothing to complain about")
 
 
-class Banner(unittest.TestCase):
-    def setUp(self):
-        ok, why = namespaces_available()
-        if not ok:
-            self.skipTest(why)
-        self.devices = FakeDevices()
-        self.addCleanup(self.devices.close)
-
+class Banner(FakeTreeCase):
     def check_banner(self, lines):
         self.assertEqual(len(lines), 3, lines)
         self.assertEqual(lines[0], BANNER[0])
@@ -176,13 +146,11 @@ class Banner(unittest.TestCase):
     def test_pipe_is_buffered_until_the_end(self):
         read_fd, write_fd = os.pipe()
         os.set_blocking(read_fd, False)
-        program = Program(session, wrapper=self.devices.launcher(), stdout=write_fd).start()
-        self.addCleanup(program.stop)
+        program, window = self.launch(stdout=write_fd)
         os.close(write_fd)
-        window = program.wait_window()
         with self.assertRaises(BlockingIOError):
             os.read(read_fd, 100)  # nothing has reached the pipe while the window is up
-        session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
+        self.session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
         self.assertEqual(program.wait_exit(), 0)
         os.set_blocking(read_fd, True)
         out = os.read(read_fd, 1000).decode()
@@ -192,10 +160,8 @@ class Banner(unittest.TestCase):
 
     def test_terminal_gets_each_line_at_once(self):
         master, slave = pty.openpty()
-        program = Program(session, wrapper=self.devices.launcher(), stdout=slave).start()
-        self.addCleanup(program.stop)
+        program, window = self.launch(stdout=slave)
         os.close(slave)
-        program.wait_window()
         out = b""
         while out.count(b"\n") < 3:
             out += os.read(master, 1000)
@@ -206,26 +172,24 @@ class Banner(unittest.TestCase):
     def test_failing_terminal_stops_before_any_window(self):
         master, slave = pty.openpty()
         os.close(master)  # writes to the slave now fail with EIO
-        result = subprocess.run([program_path()], env=session.env, stdout=slave,
+        result = subprocess.run([program_path()], env=self.session.env, stdout=slave,
                                 stderr=subprocess.PIPE, text=True, timeout=20)
         os.close(slave)
         self.assertNotEqual(result.returncode, 0)
         self.assertEqual(len(result.stderr.strip().splitlines()), 1, result.stderr)
         self.assertIn("standard output", result.stderr)
-        listing = session.run(["wmctrl", "-l"]).stdout
+        listing = self.session.run(["wmctrl", "-l"]).stdout
         self.assertNotIn("TTY ports", listing)
 
     def test_full_device_gives_non_zero_status(self):
         with open("/dev/full", "wb") as full:
-            program = Program(session, wrapper=self.devices.launcher(), stdout=full).start()
-        self.addCleanup(program.stop)
-        window = program.wait_window()
-        session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
+            program, window = self.launch(stdout=full)
+        self.session.run(["wmctrl", "-i", "-c", hex(window.wid)], check=True)
         self.assertNotEqual(program.wait_exit(), 0)
         self.assertIn("standard output", program.stderr())
 
     def test_no_display_writes_banner_then_fails(self):
-        env = dict(session.env)
+        env = dict(self.session.env)
         env["DISPLAY"] = ":65000"
         result = subprocess.run([program_path()], env=env, capture_output=True, text=True,
                                 timeout=20)

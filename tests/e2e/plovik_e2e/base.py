@@ -1,0 +1,65 @@
+"""What every end-to-end module shares: one X session (Xvfb and openbox) for the module,
+and test cases that run the program in a private mount namespace over a fake device tree.
+
+A test module imports `setUpModule` and `tearDownModule` from here so unittest finds them.
+"""
+
+import os
+import subprocess
+import time
+import unittest
+
+from .fakedev import FakeDevices, namespaces_available
+from .listview import TICK, ListReader
+from .program import Program
+from .xsession import XSession
+
+_session = None
+
+
+def setUpModule():
+    global _session
+    _session = XSession().__enter__()
+
+
+def tearDownModule():
+    global _session
+    if _session is not None:
+        _session.__exit__(None, None, None)
+        _session = None
+
+
+def line_height():
+    """h of the row font as Pango measures it, independently of the program."""
+    probe = os.environ["PLOVIK_LINE_HEIGHT_PROBE"]
+    return int(subprocess.run([probe], capture_output=True, text=True, check=True).stdout)
+
+
+class FakeTreeCase(unittest.TestCase):
+    """A test with its own fake TTY tree (`self.devices`), skipped with the reason where no
+    private mount namespace can be made."""
+
+    def setUp(self):
+        ok, why = namespaces_available()
+        if not ok:
+            self.skipTest(why)
+        self.session = _session
+        self.devices = FakeDevices()
+        self.addCleanup(lambda: self.devices.close())
+
+    def start(self, launcher=None, env=None, stdout=None, settle=4 * TICK):
+        """Starts the program over the fake tree and waits for its window; `settle` leaves
+        time for the first ticks. Sets self.program, self.window and self.view."""
+        wrapper = self.devices.launcher(**(launcher or {}))
+        self.program = Program(self.session, wrapper=wrapper, env=env, stdout=stdout).start()
+        self.addCleanup(self.program.stop)
+        self.window = self.program.wait_window()
+        self.h = line_height()
+        self.view = ListReader(self.session, self.window, self.h)
+        time.sleep(settle)
+        return self.program
+
+    def close_window(self):
+        """The desktop's close request; returns the exit status."""
+        self.session.run(["wmctrl", "-i", "-c", hex(self.window.wid)], check=True)
+        return self.program.wait_exit()
