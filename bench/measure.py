@@ -350,13 +350,14 @@ def measure_idle(session, plovik, bare, seconds):
         a, b = before[key], after[key]
         span = b["at"] - a["at"]
         names = thread_names(pid, b["tasks"], ["player", "watcher"] if key == "plovik" else [])
-        wakeups = {}
+        wakeups, thread_ms = {}, {}
         for tid, task in b["tasks"].items():
             if tid in a["tasks"]:
                 wakeups[names[tid]] = (task["switches"] - a["tasks"][tid]["switches"]) / span
+                thread_ms[names[tid]] = (task["run_ns"] - a["tasks"][tid]["run_ns"]) / 1e6
         out[key] = {"cpu_ms": (b["run_ns"] - a["run_ns"]) / 1e6,
                     "tick_ms": (b["ticks"] - a["ticks"]) * 1000.0 / CLK_TCK,
-                    "span": span, "wakeups": wakeups}
+                    "span": span, "wakeups": wakeups, "thread_ms": thread_ms}
     return out
 
 
@@ -543,6 +544,14 @@ def main():
     ours, base = idle["plovik"]["tick_ms"], idle["bare"]["tick_ms"]
     table.add("CPU time, utime+stime (10 ms ticks)", f"{ours:.0f} ms", f"{base:.0f} ms",
               ours / base if base else None, "", None)
+    base_threads = idle["bare"]["thread_ms"]
+    for name, value in sorted(idle["plovik"]["thread_ms"].items(),
+                              key=lambda kv: ("main", "player", "watcher").index(kv[0])
+                              if kv[0] in ("main", "player", "watcher") else 9):
+        base = base_threads.get(name)
+        table.add(f"CPU time, {name} thread", f"{value:.1f} ms",
+                  "" if base is None else f"{base:.1f} ms",
+                  value / base if base else None, "", None)
     base_main = idle["bare"]["wakeups"].get("main", 0.0)
     for name in ("main", "player", "watcher"):
         value = idle["plovik"]["wakeups"].get(name)
