@@ -79,6 +79,16 @@ void UnloadSoundLibrary() {
   SoundBinding& binding = Binding();
   std::lock_guard guard(binding.lock);
   binding.pcm = {};
+  // The first open parses ALSA's configuration into a tree that the library keeps in its
+  // own data; once the library is gone nothing refers to it, so hand it back first. A
+  // library that is not ALSA (tests load stand-ins) may lack the function.
+  using FreeGlobalConfigFn = int (*)();
+  if (binding.SoundLibrary) {
+    if (auto freeConfig =
+            binding.SoundLibrary.Function<FreeGlobalConfigFn>("snd_config_update_free_global")) {
+      freeConfig();
+    }
+  }
   binding.SoundLibrary.Close();
 }
 

@@ -42,9 +42,14 @@ TEST(SoundRelease, NeverOverlapsAPlaybackAndEndsAllPlaying) {
     SCOPED_TRACE(round);
     LoadSoundLibrary();
     std::atomic<int> played{0};
-    // Plays clip after clip, as fast as the null device takes them, until the release.
+    // Plays clip after clip until the release. The short pause stands for the player's
+    // sleep between passes: a mutex promises no fairness, and a loop that takes it back at
+    // once could keep the release waiting for thousands of clips.
     std::thread player([&] {
-      while (PlaySound(1)) played.fetch_add(1);
+      while (PlaySound(1)) {
+        played.fetch_add(1);
+        std::this_thread::sleep_for(200us);
+      }
     });
     ASSERT_TRUE(WaitFor([&] { return played.load() > 0; }));
     std::this_thread::sleep_for(std::chrono::microseconds(300 * round));
