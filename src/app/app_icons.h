@@ -13,7 +13,8 @@ class TForm;
 std::span<const PngImage> AppIconPngs();
 
 /// Gives `form` the program's icon at every size, so the desktop can pick the one it
-/// needs (title bar, task list, window switcher). Call before the form is shown.
+/// needs (title bar, task list, window switcher). The desktop takes up icons set after the
+/// window is shown as well.
 void SetAppIcons(TForm& form);
 
 }  // namespace plovik

@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     TForm1 form1;
-    SetAppIcons(form1);
+    // Decoding and handing over eight icon images takes longer than showing the window,
+    // so the icons follow right after it appears.
+    form1.OnMapped = [&form1] { SetAppIcons(form1); };
     Application().SetMainForm(&form1);
     Application().Run();
   }

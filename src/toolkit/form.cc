@@ -29,6 +29,7 @@ TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&TForm::OnKeyPress), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(&TForm::OnDelete), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(&TForm::OnActiveChanged), this);
+  g_signal_connect(window_, "map-event", G_CALLBACK(&TForm::OnMapEvent), this);
 }
 
 TForm::~TForm() {
@@ -156,6 +157,15 @@ gboolean TForm::OnExpose(GtkWidget* w, GdkEventExpose* e, gpointer self) {
 gboolean TForm::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<TForm*>(self)->Close();
   return TRUE;  // the form itself decides what the close does
+}
+
+gboolean TForm::OnMapEvent(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  if (!form->mapped_) {
+    form->mapped_ = true;
+    RunHandler(form->OnMapped);
+  }
+  return FALSE;
 }
 
 void TForm::OnActiveChanged(GObject* w, GParamSpec*, gpointer self) {

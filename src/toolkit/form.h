@@ -76,6 +76,9 @@ class TForm : public TComponent {
   /// `delta` is +120 per notch away from the user, -120 towards.
   std::function<void(int32_t delta, bool& handled)> OnMouseWheel;
   std::function<void()> OnClick;
+  /// Once, when the window has first been mapped on the screen: for work that the window
+  /// does not need in order to appear.
+  std::function<void()> OnMapped;
 
   // --- Operations ---------------------------------------------------------------------
   void Show();
@@ -100,6 +103,7 @@ class TForm : public TComponent {
   void DoAutoSize();
   static gboolean OnExpose(GtkWidget* w, GdkEventExpose* e, gpointer self);
   static gboolean OnDelete(GtkWidget* w, GdkEvent* e, gpointer self);
+  static gboolean OnMapEvent(GtkWidget* w, GdkEvent* e, gpointer self);
   static void OnActiveChanged(GObject* w, GParamSpec* p, gpointer self);
   static gboolean OnKeyPress(GtkWidget* w, GdkEventKey* e, gpointer self);
   static gboolean OnScroll(GtkWidget* w, GdkEventScroll* e, gpointer self);
@@ -115,6 +119,7 @@ class TForm : public TComponent {
   int clientHeight_ = 0;
   bool closing_ = false;
   bool pressed_ = false;
+  bool mapped_ = false;
 };
 
 }  // namespace plovik

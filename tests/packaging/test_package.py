@@ -8,6 +8,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 from support import BUILD_DIR, EXPECTED_FILES, HERE, ICON_SIZES
@@ -120,9 +121,13 @@ class DebianPackage(unittest.TestCase):
             wm_class = window.prop("WM_CLASS")
             self.assertEqual(wm_class.split(b"\0")[0], b"plovik")
 
-            value = window.prop("_NET_WM_ICON", window._atom("CARDINAL"))
-            self.assertIsNotNone(value, "the window has no _NET_WM_ICON")
-            images = parse_net_wm_icon(list(value))
+            # The icons follow right after the window appears.
+            deadline = time.monotonic() + 10
+            images = {}
+            while len(images) < len(ICON_SIZES) and time.monotonic() < deadline:
+                value = window.prop("_NET_WM_ICON", window._atom("CARDINAL"))
+                images = parse_net_wm_icon(list(value)) if value is not None else {}
+                time.sleep(0.02)
             self.assertEqual(sorted(images), [(n, n) for n in ICON_SIZES])
             for (n, _), pixels in images.items():
                 with self.subTest(size=n):
