@@ -7,7 +7,7 @@ namespace plovik {
 /// The three lines written at start.
 inline constexpr const char* kBannerLines[] = {
     "Plovik Utility",
-    "Copyright (c) 2025 the Plovik developers. All rights reserved.",
+    "Copyright (c) 2025 the Plovik developers",
     "build: 9-jan-2025",
 };
 

@@ -14,7 +14,7 @@ from plovik_e2e.base import line_height, setUpModule, tearDownModule  # noqa: E4
 from plovik_e2e.pixels import AQUA, BLUE, RED, WHITE, count_in_rows, is_dark  # noqa: E402
 from plovik_e2e.program import program_path  # noqa: E402
 
-BANNER = ["Plovik Utility", None, "build: 9-jan-2025"]
+BANNER = ["Plovik Utility", "Copyright (c) 2025 the Plovik developers", "build: 9-jan-2025"]
 
 
 
@@ -138,10 +138,7 @@ class OddName(FakeTreeCase):
 
 class Banner(FakeTreeCase):
     def check_banner(self, lines):
-        self.assertEqual(len(lines), 3, lines)
-        self.assertEqual(lines[0], BANNER[0])
-        self.assertRegex(lines[1], r"(?i)copyright.*2025|2025.*copyright")
-        self.assertEqual(lines[2], BANNER[2])
+        self.assertEqual(lines, BANNER)
 
     def test_pipe_is_buffered_until_the_end(self):
         read_fd, write_fd = os.pipe()
