@@ -12,10 +12,14 @@ DATA_DIR = os.path.join(SOURCE_DIR, "data")
 
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
+# The desktop entry and the AppStream metainfo are named after it.
+APP_ID = "io.github.plovik.plovik"
+
 # Relative to the install prefix.
 EXPECTED_FILES = {
     "bin/plovik",
-    "share/applications/plovik.desktop",
+    f"share/applications/{APP_ID}.desktop",
+    f"share/metainfo/{APP_ID}.metainfo.xml",
     "share/icons/hicolor/scalable/apps/plovik.svg",
     "share/man/man1/plovik.1.gz",
     "share/doc/plovik/copyright",

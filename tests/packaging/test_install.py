@@ -7,9 +7,10 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+import xml.etree.ElementTree as ET
 
-from support import (BUILD_DIR, DATA_DIR, EXPECTED_FILES, ICON_SIZES, files_under,
-                     gzip_header_is_reproducible, png_size)
+from support import (APP_ID, BUILD_DIR, DATA_DIR, EXPECTED_FILES, ICON_SIZES, SOURCE_DIR,
+                     files_under, gzip_header_is_reproducible, png_size)
 
 PREFIX = "/opt/plovik-test"
 
@@ -59,7 +60,7 @@ class InstallTree(unittest.TestCase):
             self.assertEqual(installed, f.read())
 
     def test_desktop_entry_validates_and_names_the_installed_program_and_icon(self):
-        entry = self.path("share/applications/plovik.desktop")
+        entry = self.path(f"share/applications/{APP_ID}.desktop")
         check = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
         self.assertEqual((check.returncode, check.stdout + check.stderr), (0, ""))
         with open(entry, encoding="utf-8") as f:
@@ -67,6 +68,42 @@ class InstallTree(unittest.TestCase):
         self.assertEqual(keys["Exec"], "plovik")
         self.assertEqual(keys["Icon"], "plovik")
         self.assertEqual(keys["Terminal"], "false")
+
+    def test_metainfo_validates_and_names_the_installed_entry_and_program(self):
+        metainfo = self.path(f"share/metainfo/{APP_ID}.metainfo.xml")
+        for command in (["validate", "--no-net", "--pedantic", "--strict", metainfo],
+                        # The tree check also finds the desktop entry the metainfo launches.
+                        ["validate-tree", "--no-net", "--pedantic", "--strict", self.root]):
+            with self.subTest(command=command[0]):
+                check = subprocess.run(["appstreamcli"] + command, capture_output=True,
+                                       text=True, timeout=60)
+                self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        component = ET.parse(metainfo).getroot()
+        self.assertEqual(component.findtext("id"), APP_ID)
+        self.assertEqual(component.findtext("launchable[@type='desktop-id']"),
+                         f"{APP_ID}.desktop")
+        self.assertEqual(component.findtext("project_license"), "GPL-3.0-or-later")
+        self.assertEqual([e.text for e in component.findall("provides/binary")], ["plovik"])
+        self.assertIsNotNone(component.find("content_rating[@type='oars-1.1']"))
+
+    def test_metainfo_release_is_the_project_version(self):
+        with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as f:
+            version = next(line.split("=", 1)[1].strip() for line in f
+                           if line.startswith("CMAKE_PROJECT_VERSION:"))
+        component = ET.parse(self.path(f"share/metainfo/{APP_ID}.metainfo.xml")).getroot()
+        newest = component.find("releases/release")
+        self.assertIsNotNone(newest, "no release listed")
+        self.assertEqual(newest.get("version"), version)
+
+    def test_metainfo_screenshots_are_the_pictures_in_docs(self):
+        component = ET.parse(self.path(f"share/metainfo/{APP_ID}.metainfo.xml")).getroot()
+        images = [e.text for e in component.findall("screenshots/screenshot/image")]
+        self.assertGreaterEqual(len(images), 1)
+        for url in images:
+            with self.subTest(url=url):
+                picture = os.path.join(SOURCE_DIR, "docs", os.path.basename(url))
+                self.assertTrue(os.path.isfile(picture), f"{picture} is missing")
+                png_size(picture)  # fails unless it is a PNG
 
     def test_compressed_documents_are_reproducible_gzip(self):
         for relative, source in (("share/man/man1/plovik.1.gz", os.path.join(DATA_DIR, "plovik.1")),

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from support import BUILD_DIR, EXPECTED_FILES, HERE, ICON_SIZES
+from support import APP_ID, BUILD_DIR, EXPECTED_FILES, HERE, ICON_SIZES
 
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from plovik_e2e.program import Program  # noqa: E402
@@ -117,9 +117,14 @@ class DebianPackage(unittest.TestCase):
         binary = os.path.join(root, "usr", "bin", "plovik")
         with XSession() as session, Program(session, path=binary) as program:
             window = program.wait_window()
-            # WM_CLASS is what a desktop matches against plovik.desktop.
-            wm_class = window.prop("WM_CLASS")
-            self.assertEqual(wm_class.split(b"\0")[0], b"plovik")
+            # A desktop ties the window to its menu entry, and so to the entry's icon and
+            # name, by WM_CLASS: its class is what StartupWMClass names.
+            instance, klass = window.prop("WM_CLASS").split(b"\0")[:2]
+            self.assertEqual(instance, b"plovik")
+            entry = os.path.join(root, "usr", "share", "applications", f"{APP_ID}.desktop")
+            with open(entry, encoding="utf-8") as f:
+                keys = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+            self.assertEqual(klass.decode(), keys["StartupWMClass"])
 
             # The icons follow right after the window appears.
             deadline = time.monotonic() + 10
