@@ -15,6 +15,29 @@ from support import (APP_ID, BUILD_DIR, DATA_DIR, EXPECTED_FILES, ICON_SIZES, SO
 PREFIX = "/opt/plovik-test"
 
 
+def parse_deb822(block):
+    """One paragraph of a deb822 file as {field: value}; continuation lines are joined with
+    line feeds, their leading space dropped and a lone "." read as an empty line."""
+    fields, name = {}, None
+    for line in block.splitlines():
+        if line.startswith((" ", "\t")):
+            text = line[1:]
+            fields[name] += "\n" + ("" if text == "." else text)
+        else:
+            name, _, value = line.partition(":")
+            fields[name] = value.strip()
+    return fields
+
+
+class SourceLicence(unittest.TestCase):
+    def test_licence_file_is_the_gpl3_text(self):
+        common = "/usr/share/common-licenses/GPL-3"
+        if not os.path.exists(common):
+            self.skipTest(f"{common} is not on this system")
+        with open(os.path.join(SOURCE_DIR, "LICENSE"), "rb") as ours, open(common, "rb") as gpl:
+            self.assertEqual(ours.read(), gpl.read())
+
+
 class InstallTree(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -104,6 +127,20 @@ class InstallTree(unittest.TestCase):
                 picture = os.path.join(SOURCE_DIR, "docs", os.path.basename(url))
                 self.assertTrue(os.path.isfile(picture), f"{picture} is missing")
                 png_size(picture)  # fails unless it is a PNG
+
+    def test_copyright_puts_every_file_under_gpl3_or_later(self):
+        with open(self.path("share/doc/plovik/copyright"), encoding="utf-8") as f:
+            paragraphs = [parse_deb822(block) for block in f.read().split("\n\n") if block]
+        self.assertEqual(paragraphs[0]["Format"],
+                         "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+        files = [p for p in paragraphs if "Files" in p]
+        self.assertEqual([(p["Files"], p["License"]) for p in files], [("*", "GPL-3+")])
+        texts = {p["License"].split("\n")[0]: p["License"] for p in paragraphs[1:]
+                 if "Files" not in p}
+        self.assertIn("GPL-3+", texts, "no stand-alone paragraph with the licence's text")
+        self.assertIn("either version 3 of the License, or\n(at your option) any later version",
+                      texts["GPL-3+"])
+        self.assertIn("/usr/share/common-licenses/GPL-3", texts["GPL-3+"])
 
     def test_compressed_documents_are_reproducible_gzip(self):
         for relative, source in (("share/man/man1/plovik.1.gz", os.path.join(DATA_DIR, "plovik.1")),
