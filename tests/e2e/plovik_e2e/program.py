@@ -17,12 +17,18 @@ def program_path():
 class Program:
     """The program on an X session. `wrapper` is a command prefix (for example the
     private-namespace launcher of fakedev.py); `path` is the binary to run, the build's own
-    by default. Output goes to files so the program never blocks on a full pipe."""
+    by default, with `args` after it; `comm` is its process name, looked for behind the
+    wrapper (the file name of `path` by default). Output goes to files so the program never
+    blocks on a full pipe."""
 
-    def __init__(self, session, wrapper=None, env=None, stdout=None, path=None):
+    def __init__(self, session, wrapper=None, env=None, stdout=None, path=None, args=(),
+                 comm=None):
         self.session = session
         self.wrapper = wrapper or []
         self.path = path or program_path()
+        self.args = list(args)
+        # The kernel keeps the first 15 bytes of a process name.
+        self.comm = (comm or os.path.basename(self.path))[:15]
         self.env = session.client_env(env)
         self._stdout_target = stdout
         self.proc = None
@@ -33,7 +39,7 @@ class Program:
         stdout = self._stdout_target if self._stdout_target is not None else self._out
         self._err_path = os.path.join(self.env["HOME"], f"stderr-{time.monotonic_ns()}")
         self._err = open(self._err_path, "wb")
-        self.proc = subprocess.Popen(self.wrapper + [self.path], env=self.env,
+        self.proc = subprocess.Popen(self.wrapper + [self.path] + self.args, env=self.env,
                                      stdout=stdout, stderr=self._err, stdin=subprocess.DEVNULL)
         return self
 
@@ -48,7 +54,7 @@ class Program:
             return self.proc.pid
         deadline = time.monotonic() + 15
         while time.monotonic() < deadline:
-            pid = _descendant_named(self.proc.pid, "plovik")
+            pid = descendant_named(self.proc.pid, self.comm)
             if pid:
                 return pid
             time.sleep(0.02)
@@ -80,7 +86,8 @@ class Program:
         return False
 
 
-def _descendant_named(pid, name):
+def descendant_named(pid, name):
+    """The first process below `pid` whose name is `name`, or None."""
     try:
         with open(f"/proc/{pid}/task/{pid}/children") as f:
             children = f.read().split()
@@ -94,7 +101,7 @@ def _descendant_named(pid, name):
             continue
         if comm == name:
             return child
-        found = _descendant_named(child, name)
+        found = descendant_named(child, name)
         if found:
             return found
     return None

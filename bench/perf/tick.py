@@ -1,0 +1,50 @@
+"""Tick: bench_tick's caption writes of a 1000-event burst, and the tick's duration beside
+a clip playing on another thread."""
+
+import json
+import subprocess
+import tempfile
+
+
+def run(path):
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([path, "--benchmark_enable_random_interleaving=true",
+                        f"--benchmark_out={out.name}", "--benchmark_out_format=json"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        report = json.load(open(out.name))
+    burst, ticks = None, {}
+    for b in report["benchmarks"]:
+        if b.get("error_occurred"):
+            raise RuntimeError(f"{b['name']}: {b.get('error_message')}")
+        if b["name"].startswith("BM_BurstRender"):
+            burst = b
+        elif b["name"].startswith("BM_Tick/") and b.get("aggregate_name") == "median":
+            mode = int(b["name"].split("/")[1].split(":")[1])
+            ticks[mode] = b
+    return burst, ticks
+
+
+def add_rows(table, burst, ticks):
+    events = int(burst["events"])
+    per_tick_max, per_tick_min = int(burst["max_per_tick"]), int(burst["min_per_tick"])
+    per_render = int(burst["per_render"])
+    table.section(f"render cost: a burst of {events} events; the ring takes "
+                  f"{int(burst['capacity'])} between two ticks")
+    table.add("caption writes per tick (every tick)",
+              f"{per_tick_min}..{per_tick_max}", f"{per_render} (1 render)",
+              per_tick_max / per_render, "1 render", per_tick_max == per_render)
+    table.add(f"caption writes for the burst ({int(burst['ticks'])} ticks)",
+              f"{int(burst['captions'])}", f"{events * per_render} (1 per event)",
+              burst["captions"] / (events * per_render), "", None)
+
+    table.section("tick during playback: the four tick stages applying one event "
+                  "(bench_tick, median of 7)")
+    quiet = ticks[0]["real_time"]
+    for mode, label in ((1, "clips at a sound card's pace"), (2, "clips back to back (stress)")):
+        t = ticks[mode]["real_time"]
+        r = t / quiet
+        table.add(f"tick, {label}", f"{t:.2f} us", f"{quiet:.2f} us", r,
+                  "<= 1.10" if mode == 1 else "", r <= 1.10 if mode == 1 else None)
+        table.add(f"tick p99, {label}", f"{ticks[mode]['p99_us']:.2f} us",
+                  f"{ticks[0]['p99_us']:.2f} us", ticks[mode]["p99_us"] / ticks[0]["p99_us"],
+                  "", None)
