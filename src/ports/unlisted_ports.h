@@ -37,7 +37,11 @@ GroupFacts CurrentGroupFacts();
 /// owner, group and mode and what to do; or no hardware behind a UART). In the ports' natural
 /// order. When there is no such TTY, the single line "every serial port with a driver is
 /// listed". Reads the file system at the call; may open UART nodes for the terminal probe.
-std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots = {},
-                                              const GroupFacts& facts = CurrentGroupFacts());
+/// This form consults the user databases (`CurrentGroupFacts`) only when some port lacks
+/// permission.
+std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots = {});
+
+/// The same with the group facts given.
+std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots, const GroupFacts& facts);
 
 }  // namespace plovik
