@@ -55,27 +55,28 @@ std::string PermissionAdvice(const struct stat& node, const GroupFacts& facts,
                              const std::optional<GroupRecord>& group) {
   const std::string groupName = GroupName(node.st_gid, group);
   if ((node.st_mode & kGroupReadWrite) != kGroupReadWrite) {
-    return "its group " + groupName + " may not read and write it";
+    return FillText(kGroupLacksPermission, {{"{group}", groupName}});
   }
   const auto& held = facts.processGroups;
   if (std::find(held.begin(), held.end(), node.st_gid) != held.end()) {
-    return "access is refused although you are in " + groupName;
+    return FillText(kRefusedInGroup, {{"{group}", groupName}});
   }
   // The group database may already list the user while this login still carries the groups
   // it started with.
   const bool listed = facts.primaryGroup == node.st_gid ||
                       (group && std::find(group->members.begin(), group->members.end(),
                                           facts.userName) != group->members.end());
-  if (listed) return "you were added to " + groupName + " after this login: log out and in again";
-  return "sudo adduser " + facts.userName + " " + groupName;
+  if (listed) return FillText(kAddedAfterLogin, {{"{group}", groupName}});
+  return FillText(kAddUserToGroup, {{"{user}", facts.userName}, {"{group}", groupName}});
 }
 
 std::string PermissionReason(const struct stat& node, const GroupFacts& facts) {
   const std::optional<GroupRecord> group =
       facts.groupById ? facts.groupById(node.st_gid) : std::nullopt;
-  return std::string(kNoPermission) + " (owner " + OwnerName(node.st_uid, facts) + ", group " +
-         GroupName(node.st_gid, group) + ", " + ModeText(node.st_mode) +
-         "): " + PermissionAdvice(node, facts, group);
+  return FillText(kNoPermission, {{"{owner}", OwnerName(node.st_uid, facts)},
+                                  {"{group}", GroupName(node.st_gid, group)},
+                                  {"{mode}", ModeText(node.st_mode)},
+                                  {"{advice}", PermissionAdvice(node, facts, group)}});
 }
 
 /// `given`, or else the real facts, read on first use: a look-up in the user databases can
