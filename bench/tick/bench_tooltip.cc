@@ -6,7 +6,7 @@
 //   BM_ExplainUnlistedPorts  the blank area's tooltip over a class directory of 60 entries
 //                            (consoles, adapters, UART slots that probe and fail);
 //   BM_DescribePortHere      the tooltip of this machine's ttyS0 from the real /sys and /dev
-//                            (reads only; skipped where there is no ttyS0).
+//                            (reads only; left out where there is no ttyS0).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -114,10 +114,6 @@ void BM_ExplainUnlistedPorts(benchmark::State& state) {
 }
 
 void BM_DescribePortHere(benchmark::State& state) {
-  if (::access("/sys/class/tty/ttyS0/device", F_OK) != 0) {
-    state.SkipWithError("this machine has no ttyS0");
-    return;
-  }
   for (auto _ : state) benchmark::DoNotOptimize(DescribePort("ttyS0").size());
 }
 
@@ -130,10 +126,15 @@ BENCHMARK(BM_ExplainUnlistedPorts)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_DescribePortHere)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Registered only where there is a ttyS0, so a machine without one reports no error.
+const bool kHereRegistered = [] {
+  if (::access("/sys/class/tty/ttyS0/device", F_OK) != 0) return false;
+  benchmark::RegisterBenchmark("BM_DescribePortHere", BM_DescribePortHere)
+      ->Unit(benchmark::kMicrosecond)
+      ->Repetitions(5)
+      ->ReportAggregatesOnly(true);
+  return true;
+}();
 
 }  // namespace
 }  // namespace plovik
