@@ -1,7 +1,9 @@
 #include "ports/port_details.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -217,6 +219,24 @@ TEST(PortDetails, LeavesNoDescriptorOpen) {
     EXPECT_EQ(DescribePort("ttyUSB0", tree.Roots()).size(), 6u);
   }
   EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// The kernel's own tree, where there is a UART: the shape the fake tree copies must be the one
+// this kernel shows, serial-base layers included.
+TEST(PortDetailsOnThisMachine, NameTheUartsHardwareDriver) {
+  const std::string device = std::string(kTtyClassRoot) + "ttyS0/device";
+  if (::access(device.c_str(), F_OK) != 0) GTEST_SKIP() << "this machine has no ttyS0";
+  const Lines lines = DescribePort("ttyS0");
+  const auto driverLine = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("driver ");
+  });
+  ASSERT_NE(driverLine, lines.end());
+  const std::string driver = driverLine->substr(7, driverLine->find(',') - 7);
+  EXPECT_NE(driver, "port");
+  EXPECT_NE(driver, "ctrl");
+  EXPECT_EQ(lines.front(), driver);
+  EXPECT_NE(driverLine->find(", irq "), std::string::npos) << *driverLine;
+  EXPECT_EQ(lines.back(), "middle-click copies " + StablePath("ttyS0"));
 }
 
 }  // namespace
