@@ -64,7 +64,7 @@ def main():
     progress("bench_ports")
     scan_rows = scan.run(os.path.join(build, "bench", "ports", "bench_ports"))
     progress("bench_tick")
-    burst, ticks = tick.run(os.path.join(build, "bench", "tick", "bench_tick"))
+    burst, ticks, tooltips = tick.run(os.path.join(build, "bench", "tick", "bench_tick"))
 
     table = Table()
     startup.add_rows(table, startup_s, args.startup_runs)
@@ -72,7 +72,7 @@ def main():
     idle.add_rows(table, idle_cost)
     latency.add_rows(table, arrivals, departures)
     scan.add_rows(table, scan_rows)
-    tick.add_rows(table, burst, ticks)
+    tick.add_rows(table, burst, ticks, tooltips)
 
     print()
     table.print()

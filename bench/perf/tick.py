@@ -1,5 +1,5 @@
-"""Tick: bench_tick's caption writes of a 1000-event burst, and the tick's duration beside
-a clip playing on another thread."""
+"""Tick: bench_tick's caption writes of a 1000-event burst, the tick's duration beside a
+clip playing on another thread, and the tooltip reads beside the quiet tick."""
 
 import json
 import subprocess
@@ -12,7 +12,7 @@ def run(path):
                         f"--benchmark_out={out.name}", "--benchmark_out_format=json"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         report = json.load(open(out.name))
-    burst, ticks = None, {}
+    burst, ticks, tooltips = None, {}, {}
     for b in report["benchmarks"]:
         if b.get("error_occurred"):
             raise RuntimeError(f"{b['name']}: {b.get('error_message')}")
@@ -21,10 +21,13 @@ def run(path):
         elif b["name"].startswith("BM_Tick/") and b.get("aggregate_name") == "median":
             mode = int(b["name"].split("/")[1].split(":")[1])
             ticks[mode] = b
-    return burst, ticks
+        elif b.get("aggregate_name") == "median" and b["name"].startswith(
+                ("BM_DescribePort", "BM_StablePath", "BM_ExplainUnlistedPorts")):
+            tooltips[b["name"].split("/")[0]] = b
+    return burst, ticks, tooltips
 
 
-def add_rows(table, burst, ticks):
+def add_rows(table, burst, ticks, tooltips):
     events = int(burst["events"])
     per_tick_max, per_tick_min = int(burst["max_per_tick"]), int(burst["min_per_tick"])
     per_render = int(burst["per_render"])
@@ -48,3 +51,16 @@ def add_rows(table, burst, ticks):
         table.add(f"tick p99, {label}", f"{ticks[mode]['p99_us']:.2f} us",
                   f"{ticks[0]['p99_us']:.2f} us", ticks[mode]["p99_us"] / ticks[0]["p99_us"],
                   "", None)
+
+    table.section("tooltips, read on the GUI thread when asked, beside the quiet tick "
+                  "(bench_tick, median of 5)")
+    for name, label, goal in (
+            ("BM_DescribePort", "a port's tooltip: 3 links in a /dev of 300", 1000.0),
+            ("BM_StablePath", "what a middle click copies, same tree", None),
+            ("BM_ExplainUnlistedPorts", "why ports are not listed: 60 class entries", None),
+            ("BM_DescribePortHere", "this machine's ttyS0 from the real /sys", None)):
+        if name not in tooltips:
+            continue
+        t = tooltips[name]["real_time"]
+        table.add(label, f"{t:.2f} us", f"{quiet:.2f} us", t / quiet,
+                  "" if goal is None else f"< {goal:.0f} us", None if goal is None else t < goal)
