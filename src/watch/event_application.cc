@@ -11,12 +11,12 @@ namespace plovik {
 
 namespace {
 
-void ShowNotice(ListSurface& view, ClockFn clock, const char* mark, const std::string& name) {
-  view.SetTitle(std::string(mark) + kNoticeSeparator + name);
+void ShowNotice(WindowTitle& title, ClockFn clock, const char* mark, const std::string& name) {
+  title.SetTitle(std::string(mark) + kNoticeSeparator + name);
   NoticeTime = clock();
 }
 
-void ApplyEntry(ListSurface& view, ClockFn clock, PortQualifier qualifies, const std::string& name,
+void ApplyEntry(WindowTitle& title, ClockFn clock, PortQualifier qualifies, const std::string& name,
                 int32_t mask) {
   // Before the list exists there is nothing to edit or announce.
   if (!PortList) return;
@@ -32,31 +32,31 @@ void ApplyEntry(ListSurface& view, ClockFn clock, PortQualifier qualifies, const
     if (!qualifies(name, PortRoots{})) return;
     list.Append(name);
     TopIndex = kScrollToEnd;
-    ShowNotice(view, clock, kArrivalMark, name);
+    ShowNotice(title, clock, kArrivalMark, name);
     ArrivalSoundPending.store(true);
   } else if (mask == kDepartureMask && wasListed) {
-    ShowNotice(view, clock, kDepartureMark, name);
+    ShowNotice(title, clock, kDepartureMark, name);
     DepartureSoundPending.store(true);
   }
 }
 
 }  // namespace
 
-void ApplyDeviceEvents(ListSurface& view, ClockFn clock, PortQualifier qualifies,
+void ApplyDeviceEvents(WindowTitle& title, ClockFn clock, PortQualifier qualifies,
                        TEventRing& ring) {
   while (const DeviceEvent* entry = ring.Oldest()) {
     if (clock() < entry->Due) return;  // this entry, and all behind it, wait for a later tick
     const std::string name = entry->Name;
     const int32_t mask = entry->Mask;
-    ApplyEntry(view, clock, qualifies, name, mask);
+    ApplyEntry(title, clock, qualifies, name, mask);
     ring.ConsumeOldest();
     RefreshPending = true;
   }
 }
 
-void ExpireTitleNotice(ListSurface& view, ClockFn clock) {
+void ExpireTitleNotice(WindowTitle& title, ClockFn clock) {
   if (NoticeTime > 0 && clock() > NoticeTime + kNoticeTimeoutMs) {
-    view.SetTitle(kRestingTitle);
+    title.SetTitle(kRestingTitle);
     NoticeTime = 0;
   }
 }

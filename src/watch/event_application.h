@@ -4,9 +4,9 @@
 
 #include "ports/port_paths.h"
 #include "ports/serial_port.h"
-#include "view/list_surface.h"
 #include "watch/clock.h"
 #include "watch/event_ring.h"
+#include "watch/window_title.h"
 
 namespace plovik {
 
@@ -22,12 +22,12 @@ using PortQualifier = bool (*)(const std::string& name, const PortRoots& roots);
 /// "☒  name" and the departure sound request; any other mask changes nothing more.
 /// Every applied entry is released to the producer and sets `RefreshPending`. Before
 /// `PortList` exists, due entries are released without any other effect.
-void ApplyDeviceEvents(ListSurface& view, ClockFn clock = MilliClock,
+void ApplyDeviceEvents(WindowTitle& title, ClockFn clock = MilliClock,
                        PortQualifier qualifies = IsSerialPort, TEventRing& ring = EventRing);
 
 /// Last stage of the refresh tick (GUI thread only). Once a title notice has been up for
 /// strictly more than kNoticeTimeoutMs, puts the resting title back and clears
 /// `NoticeTime`; otherwise does nothing.
-void ExpireTitleNotice(ListSurface& view, ClockFn clock = MilliClock);
+void ExpireTitleNotice(WindowTitle& title, ClockFn clock = MilliClock);
 
 }  // namespace plovik

@@ -18,7 +18,7 @@ namespace {
 
 using testing::FakeClock;
 using testing::fakeNow;
-using testing::TitleSurface;
+using testing::RecordingTitle;
 using Names = std::vector<std::string>;
 
 const std::string kArrival = "\u2611  ";
@@ -64,7 +64,7 @@ class EventStages : public ::testing::Test {
   }
 
   std::unique_ptr<TEventRing> ring = std::make_unique<TEventRing>();
-  TitleSurface view;
+  RecordingTitle view;
 };
 
 struct ApplyCase {
