@@ -201,13 +201,14 @@ class Banner(FakeTreeCase):
 
 class StandardDescriptors(FakeTreeCase):
     def test_closed_standard_output_fails_before_any_window(self):
+        before = self.session.run(["wmctrl", "-l"]).stdout.splitlines()
         result = subprocess.run(["sh", "-c", 'exec "$0" 1>&-', program_path()],
                                 env=self.session.env, stderr=subprocess.PIPE, text=True,
                                 timeout=20)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
         self.assertIn("standard output", result.stderr)
-        self.assertNotIn("TTY ports", self.session.run(["wmctrl", "-l"]).stdout)
+        self.assertEqual(self.session.run(["wmctrl", "-l"]).stdout.splitlines(), before)
 
     def check_filled_with_null_device(self, fd, redirect):
         # A shell between the namespace launcher and the program closes the descriptor.
