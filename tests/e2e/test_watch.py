@@ -139,6 +139,24 @@ class KernelQueueOverflow(FakeTreeCase):
 
     LIMIT = "/proc/sys/fs/inotify/max_queued_events"
 
+    def read_all_names(self, count):
+        """Every entry, a page at a time from the top. On a loaded machine a click now and
+        then copies nothing within the reader's wait; such a page is read again."""
+        self.window.key("Home")
+        time.sleep(3 * TICK)
+        names = []
+        for top in range(0, count, 4):
+            page = self.view.visible_names(4)
+            for _ in range(3):
+                if None not in page:
+                    break
+                page = self.view.visible_names(4)
+            names[min(top, count - 4):] = page
+            if top + 4 < count:
+                self.window.key("Next")
+                time.sleep(3 * TICK)
+        return names
+
     def test_burst_past_a_tiny_kernel_queue_loses_no_port(self):
         with open(self.LIMIT) as f:
             saved = f.read().strip()
@@ -163,7 +181,7 @@ class KernelQueueOverflow(FakeTreeCase):
         # the list is read once their last notice has gone.
         time.sleep(10 * TICK)
         self.window.wait_title(lambda t: t == RESTING, timeout=15)
-        listed = self.view.all_names(len(present))
+        listed = self.read_all_names(len(present))
         self.assertEqual(sorted(listed), sorted(present))
         # And nothing twice: the list is exactly that long, so at its last start the down
         # arrow goes and one entry earlier it shows.
