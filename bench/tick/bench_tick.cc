@@ -39,6 +39,7 @@
 #include "watch/event_application.h"
 #include "watch/event_ring.h"
 #include "watch/watch_constants.h"
+#include "watch/window_title.h"
 
 namespace plovik {
 namespace {
@@ -47,7 +48,7 @@ using testing::Driver;
 using testing::FakeTtyTree;
 
 /// A main window that only counts what the tick writes into it.
-class CountingSurface : public ListSurface {
+class CountingSurface : public ListSurface, public WindowTitle {
  public:
   void SetCaption(ListLabel, const std::string&) override { ++captions; }
   std::optional<std::string> FindCaption(std::string_view) const override { return std::nullopt; }
@@ -98,7 +99,7 @@ void StartList() {
 }
 
 /// The four stages of the refresh tick, in their order.
-void Tick(ListSurface& view, TEventRing& ring) {
+void Tick(CountingSurface& view, TEventRing& ring) {
   ApplyDeviceEvents(view, MilliClock, QualifyInTree, ring);
   RenderListIfPending(view);
   UpdateRowFlash(view);

@@ -61,12 +61,7 @@ void TForm1::Timer1Timer() {
 
 void TForm1::MenuItem1Click() { HandleClearList(); }
 
-void TForm1::MenuItem2Click() {
-  if (!PortList) return;
-  TopIndex = kScrollToEnd;
-  ScanPorts();
-  RefreshPending = true;
-}
+void TForm1::MenuItem2Click() { HandleScanPorts(); }
 
 void TForm1::MenuItem3Click() { Close(); }
 

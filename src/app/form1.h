@@ -9,13 +9,14 @@
 #include "toolkit/panel.h"
 #include "toolkit/timer.h"
 #include "view/list_surface.h"
+#include "watch/window_title.h"
 
 namespace plovik {
 
 /// The main window: a red rule, four rows of port names, two scroll arrows, a hidden
 /// highlight box, the refresh timer and the context menu. Its behaviour is its event
 /// handlers; all other state is module-level.
-class TForm1 : public TForm, public ListSurface {
+class TForm1 : public TForm, public ListSurface, public WindowTitle {
  public:
   TForm1();
 
@@ -52,13 +53,15 @@ class TForm1 : public TForm, public ListSurface {
   using TForm::SetCaption;
   void SetCaption(ListLabel label, const std::string& text) override;
   std::optional<std::string> FindCaption(std::string_view name) const override;
-  void SetTitle(const std::string& text) override;
   Bounds LabelBounds(ListLabel label) const override;
   Bounds PanelBounds() const override;
   void ShowFlash(const Bounds& box) override;
   void HideFlash() override;
   Point PointerInClient() const override;
   bool CopyToClipboard(const std::string& text) override;
+
+  // WindowTitle: the title the device-event stages write.
+  void SetTitle(const std::string& text) override;
 
  private:
   void Layout();

@@ -6,10 +6,21 @@
 #include "app/app_icons.h"
 #include "app/banner.h"
 #include "app/form1.h"
+#include "app/standard_descriptors.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
   using namespace plovik;
+  switch (SecureStandardDescriptors()) {
+    case StandardDescriptors::kReady:
+      break;
+    case StandardDescriptors::kNoOutput:
+      std::fprintf(stderr, "plovik: standard output is not open\n");
+      return 1;
+    case StandardDescriptors::kCannotOpenNull:
+      std::fprintf(stderr, "plovik: cannot open %s: %s\n", kNullDevice, std::strerror(errno));
+      return 1;
+  }
   // The banner goes out before the display is touched, so it is there even without one.
   if (!WriteBanner(stdout)) {
     std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));

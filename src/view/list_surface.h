@@ -33,8 +33,6 @@ class ListSurface {
   /// Finds a component owned by the window by name ("Label23") and gives its caption, or
   /// nothing when no label has that name.
   virtual std::optional<std::string> FindCaption(std::string_view name) const = 0;
-  /// Sets the window title.
-  virtual void SetTitle(const std::string& text) = 0;
 
   /// Bounds of a label and of the rule `Panel1`, in client coordinates.
   virtual Bounds LabelBounds(ListLabel label) const = 0;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "ports/port_list.h"
+#include "ports/port_scan.h"
 #include "view/view_constants.h"
 #include "view/view_state.h"
 
@@ -56,6 +57,13 @@ void HandleMouseWheel(int32_t wheelDelta) {
 void HandleClearList() {
   if (!PortList) return;
   PortList->Clear();
+  RefreshPending = true;
+}
+
+void HandleScanPorts(const PortRoots& roots) {
+  if (!PortList) return;
+  TopIndex = kScrollToEnd;
+  ScanPorts(roots);
   RefreshPending = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ports/port_list.h"
 #include "sound/sound_requests.h"
+#include "view/navigation.h"
 #include "view/view_state.h"
 #include "watch/watch_constants.h"
 
@@ -11,52 +12,68 @@ namespace plovik {
 
 namespace {
 
-void ShowNotice(ListSurface& view, ClockFn clock, const char* mark, const std::string& name) {
-  view.SetTitle(std::string(mark) + kNoticeSeparator + name);
+void ShowNotice(WindowTitle& title, ClockFn clock, const char* mark, const std::string& name) {
+  title.SetTitle(std::string(mark) + kNoticeSeparator + name);
   NoticeTime = clock();
 }
 
-void ApplyEntry(ListSurface& view, ClockFn clock, PortQualifier qualifies, const std::string& name,
-                int32_t mask) {
+void AnnounceArrival(WindowTitle& title, ClockFn clock, const std::string& name) {
+  PortList->Append(name);
+  TopIndex = kScrollToEnd;
+  ShowNotice(title, clock, kArrivalMark, name);
+  ArrivalSoundPending.store(true);
+}
+
+void ApplyEntry(WindowTitle& title, ClockFn clock, PortQualifier qualifies, const PortRoots& roots,
+                const std::string& name, int32_t mask) {
   // Before the list exists there is nothing to edit or announce.
   if (!PortList) return;
-  // No device node has an empty name; such an entry (a kernel notice) changes nothing.
-  if (name.empty()) return;
+  if (name.empty()) {
+    // The kernel dropped events it had no room for, so the list may be wrong either way:
+    // rebuild it as "scan ports" does. Any other nameless entry (a kernel notice such as
+    // IN_IGNORED) changes nothing, since no device node has an empty name.
+    if ((static_cast<uint32_t>(mask) & kInQOverflow) != 0) HandleScanPorts(roots);
+    return;
+  }
 
   PortNameList& list = *PortList;
   const int32_t index = list.IndexOf(name);
   const bool wasListed = index >= 0;
-  if (wasListed) list.Delete(index);
 
+  if (mask == kAttribMask) {
+    // udev sets a new node's group and mode some time after the kernel created it, maybe
+    // after its creation was judged. A name not listed yet may qualify now; a listed one
+    // stays exactly where it is, so an open (busy) port never drops out of the list.
+    if (!wasListed && qualifies(name, roots)) AnnounceArrival(title, clock, name);
+    return;
+  }
+
+  if (wasListed) list.Delete(index);
   if (mask == kArrivalMask) {
-    if (!qualifies(name, PortRoots{})) return;
-    list.Append(name);
-    TopIndex = kScrollToEnd;
-    ShowNotice(view, clock, kArrivalMark, name);
-    ArrivalSoundPending.store(true);
+    if (qualifies(name, roots)) AnnounceArrival(title, clock, name);
   } else if (mask == kDepartureMask && wasListed) {
-    ShowNotice(view, clock, kDepartureMark, name);
+    ShowNotice(title, clock, kDepartureMark, name);
     DepartureSoundPending.store(true);
   }
 }
 
 }  // namespace
 
-void ApplyDeviceEvents(ListSurface& view, ClockFn clock, PortQualifier qualifies,
-                       TEventRing& ring) {
+void ApplyDeviceEvents(WindowTitle& title, ClockFn clock, PortQualifier qualifies, TEventRing& ring,
+                       const PortRoots& roots) {
   while (const DeviceEvent* entry = ring.Oldest()) {
     if (clock() < entry->Due) return;  // this entry, and all behind it, wait for a later tick
     const std::string name = entry->Name;
     const int32_t mask = entry->Mask;
-    ApplyEntry(view, clock, qualifies, name, mask);
+    ApplyEntry(title, clock, qualifies, roots, name, mask);
     ring.ConsumeOldest();
     RefreshPending = true;
   }
 }
 
-void ExpireTitleNotice(ListSurface& view, ClockFn clock) {
+void ExpireTitleNotice(WindowTitle& title, ClockFn clock) {
   if (NoticeTime > 0 && clock() > NoticeTime + kNoticeTimeoutMs) {
-    view.SetTitle(kRestingTitle);
+    title.SetTitle(kRestingTitle);
     NoticeTime = 0;
   }
 }

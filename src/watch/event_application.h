@@ -4,9 +4,9 @@
 
 #include "ports/port_paths.h"
 #include "ports/serial_port.h"
-#include "view/list_surface.h"
 #include "watch/clock.h"
 #include "watch/event_ring.h"
+#include "watch/window_title.h"
 
 namespace plovik {
 
@@ -15,19 +15,27 @@ using PortQualifier = bool (*)(const std::string& name, const PortRoots& roots);
 
 /// First stage of the refresh tick (GUI thread only). Applies the due entries of `ring`
 /// to `PortList`, oldest first, and stops at the first entry not yet due, so later entries
-/// wait even when they are due. For each applied entry a listed entry of that name (exact
-/// match) is deleted; then an arrival (mask exactly IN_CREATE) whose name `qualifies` is
-/// appended with the end of the list requested, the notice "☑  name" and the arrival
-/// sound request; a departure (mask exactly IN_DELETE) of a listed name gives the notice
-/// "☒  name" and the departure sound request; any other mask changes nothing more.
-/// Every applied entry is released to the producer and sets `RefreshPending`. Before
-/// `PortList` exists, due entries are released without any other effect.
-void ApplyDeviceEvents(ListSurface& view, ClockFn clock = MilliClock,
-                       PortQualifier qualifies = IsSerialPort, TEventRing& ring = EventRing);
+/// wait even when they are due. Names are compared exactly.
+/// - An attribute change (mask exactly IN_ATTRIB) of a name not listed is an arrival if the
+///   name `qualifies` now; of a listed name it does nothing at all.
+/// - For every other entry with a name, a listed entry of that name is deleted first; then
+///   an arrival (mask exactly IN_CREATE) whose name `qualifies` is appended; a departure (mask
+///   exactly IN_DELETE) of a listed name gives the notice "☒  name" and the departure sound
+///   request; any other mask changes nothing more.
+/// - An arrival appended asks for the end of the list and gives the notice "☑  name" and
+///   the arrival sound request.
+/// - A nameless entry with IN_Q_OVERFLOW rebuilds the list as "scan ports" does, without
+///   notice or sound; any other nameless entry changes nothing.
+/// `qualifies` and the rebuild look under `roots`. Every applied entry is released to the
+/// producer and sets `RefreshPending`. Before `PortList` exists, due entries are released
+/// without any other effect.
+void ApplyDeviceEvents(WindowTitle& title, ClockFn clock = MilliClock,
+                       PortQualifier qualifies = IsSerialPort, TEventRing& ring = EventRing,
+                       const PortRoots& roots = PortRoots{});
 
 /// Last stage of the refresh tick (GUI thread only). Once a title notice has been up for
 /// strictly more than kNoticeTimeoutMs, puts the resting title back and clears
 /// `NoticeTime`; otherwise does nothing.
-void ExpireTitleNotice(ListSurface& view, ClockFn clock = MilliClock);
+void ExpireTitleNotice(WindowTitle& title, ClockFn clock = MilliClock);
 
 }  // namespace plovik

@@ -39,7 +39,7 @@ std::size_t QueueEventRecords(std::span<const std::byte> bytes, TEventRing& ring
     while (nameLength > 0 && name[nameLength - 1] == '\0') --nameLength;
 
     int64_t due = clock();
-    if ((mask & kInCreate) != 0) due += kCreateDelayMs;
+    if ((mask & (kInCreate | kInAttrib)) != 0) due += kCreateDelayMs;
     ring.Push(std::string_view(name, nameLength), static_cast<int32_t>(mask), due);
     ++queued;
     offset += kEventHeaderSize + len;

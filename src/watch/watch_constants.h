@@ -12,13 +12,17 @@ namespace plovik {
 inline constexpr const char* kWatchedDir = "/dev";
 
 /// inotify bits, as the kernel delivers them in `inotify_event::mask`.
-inline constexpr uint32_t kInCreate = 0x100;  ///< IN_CREATE
-inline constexpr uint32_t kInDelete = 0x200;  ///< IN_DELETE
-/// What the watch asks for: entries created in or deleted from the directory.
-inline constexpr uint32_t kWatchMask = kInCreate | kInDelete;
+inline constexpr uint32_t kInAttrib = 0x4;        ///< IN_ATTRIB
+inline constexpr uint32_t kInCreate = 0x100;      ///< IN_CREATE
+inline constexpr uint32_t kInDelete = 0x200;      ///< IN_DELETE
+inline constexpr uint32_t kInQOverflow = 0x4000;  ///< IN_Q_OVERFLOW
+/// What the watch asks for: entries created in or deleted from the directory, and changes
+/// of their owner or mode (udev sets a new node's group and mode after it appears).
+inline constexpr uint32_t kWatchMask = kInCreate | kInDelete | kInAttrib;
 
-/// A creation may be applied this many milliseconds after it was read, so the new node has
-/// time to get its final permissions; every other event may be applied at once.
+/// A creation or attribute change may be applied this many milliseconds after it was read,
+/// so the node has time to get its final permissions; every other event may be applied at
+/// once.
 inline constexpr int64_t kCreateDelayMs = 100;
 
 /// One read takes at most this many bytes, so a burst of events comes in one read.
@@ -33,6 +37,7 @@ inline constexpr int32_t kRingSize = 20;
 /// is a directory, never a port).
 inline constexpr int32_t kArrivalMask = 0x100;
 inline constexpr int32_t kDepartureMask = 0x200;
+inline constexpr int32_t kAttribMask = 0x4;
 
 /// A title notice is put away once it has been up for strictly more than this.
 inline constexpr int64_t kNoticeTimeoutMs = 2000;

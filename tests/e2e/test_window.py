@@ -3,6 +3,7 @@ fake TTY tree so the list view is the empty one."""
 
 import os
 import pty
+import stat
 import subprocess
 import sys
 import time
@@ -12,7 +13,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e import base  # noqa: E402
 from plovik_e2e.base import line_height, setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.pixels import AQUA, BLUE, RED, WHITE, count_in_rows, is_dark  # noqa: E402
-from plovik_e2e.program import program_path  # noqa: E402
+from plovik_e2e.program import Program, program_path  # noqa: E402
 
 BANNER = ["Plovik Utility", "Copyright (c) 2025 the Plovik developers", "build: 9-jan-2025"]
 
@@ -193,6 +194,39 @@ class Banner(FakeTreeCase):
         self.assertNotEqual(result.returncode, 0)
         self.check_banner(result.stdout.splitlines())
         self.assertIn("cannot open display", result.stderr)
+
+
+class StandardDescriptors(FakeTreeCase):
+    def test_closed_standard_output_fails_before_any_window(self):
+        before = self.session.run(["wmctrl", "-l"]).stdout.splitlines()
+        result = subprocess.run(["sh", "-c", 'exec "$0" 1>&-', program_path()],
+                                env=self.session.env, stderr=subprocess.PIPE, text=True,
+                                timeout=20)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+        self.assertIn("standard output", result.stderr)
+        self.assertEqual(self.session.run(["wmctrl", "-l"]).stdout.splitlines(), before)
+
+    def check_filled_with_null_device(self, fd, redirect):
+        # A shell between the namespace launcher and the program closes the descriptor.
+        wrapper = self.devices.launcher() + ["sh", "-c", f'exec "$0" {redirect}']
+        self.program = Program(self.session, wrapper=wrapper).start()
+        self.addCleanup(self.program.stop)
+        self.window = self.program.wait_window()
+        pid = self.program.window_pid()
+        held = os.stat(f"/proc/{pid}/fd/{fd}")
+        null = os.stat("/dev/null")
+        self.assertTrue(stat.S_ISCHR(held.st_mode), f"descriptor {fd} is no device")
+        self.assertEqual(held.st_rdev, null.st_rdev, f"descriptor {fd} is not /dev/null")
+        time.sleep(0.3)
+        self.assertEqual(self.window.title(), "TTY ports :")
+        self.assertEqual(self.close_window(), 0)
+
+    def test_closed_standard_input_is_the_null_device(self):
+        self.check_filled_with_null_device(0, "0<&-")
+
+    def test_closed_standard_error_is_the_null_device(self):
+        self.check_filled_with_null_device(2, "2>&-")
 
 
 if __name__ == "__main__":

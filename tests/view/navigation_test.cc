@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/fake_tty_tree.h"
 #include "recording_surface.h"
 #include "view/list_render.h"
 #include "view/view_constants.h"
@@ -194,6 +195,46 @@ TEST_F(NavigationTest, ClearListShowsTheEmptyViewThenANewPortAlone) {
 TEST_F(NavigationTest, ClearListBeforeThePortListExistsDoesNothing) {
   HandleClearList();
   EXPECT_FALSE(PortList.has_value());
+  EXPECT_FALSE(RefreshPending);
+}
+
+// Six USB adapters in the class directory, in an order the scan has to sort.
+class ScanPortsCommandTest : public NavigationTest {
+ protected:
+  void SetUp() override {
+    NavigationTest::SetUp();
+    for (const char* name : {"ttyUSB10", "ttyUSB2", "ttyACM1", "ttyUSB0", "ttyACM0", "ttyUSB1"}) {
+      tree_.AddClassEntry(name, testing::Driver::kDirectory);
+      tree_.AddNodeLink(name, "/dev/null");
+    }
+  }
+
+  testing::FakeTtyTree tree_;
+};
+
+TEST_F(ScanPortsCommandTest, AfterClearListRestoresTheSortedListAndShowsItsEnd) {
+  MakeList(3);
+  TopIndex = 0;
+  HandleClearList();
+  Tick();
+  HandleScanPorts(tree_.Roots());
+  EXPECT_EQ(PortList->Names(), (std::vector<std::string>{"ttyACM0", "ttyACM1", "ttyUSB0", "ttyUSB1",
+                                                         "ttyUSB2", "ttyUSB10"}));
+  EXPECT_EQ(TopIndex, kScrollToEnd);
+  EXPECT_TRUE(RefreshPending);
+  Tick();
+  EXPECT_EQ(TopIndex, 2);
+  EXPECT_EQ(view_.Caption(ListLabel::k01), "ttyUSB0");
+  EXPECT_EQ(view_.Caption(ListLabel::k04), "ttyUSB10");
+  EXPECT_EQ(view_.Caption(ListLabel::kUP), kArrowUp);
+  EXPECT_EQ(view_.Caption(ListLabel::kDN), kBlank);
+}
+
+TEST_F(ScanPortsCommandTest, BeforeThePortListExistsDoesNothing) {
+  TopIndex = 3;
+  HandleScanPorts(tree_.Roots());
+  EXPECT_FALSE(PortList.has_value());
+  EXPECT_EQ(TopIndex, 3);
   EXPECT_FALSE(RefreshPending);
 }
 

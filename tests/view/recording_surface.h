@@ -11,7 +11,7 @@
 
 namespace plovik::viewtest {
 
-/// A main window made of plain data: remembers every caption and title written, every show
+/// A main window made of plain data: remembers every caption written, every show
 /// and hide of the highlight box and every clipboard text, and lays its labels out like the
 /// real window does for a row line height `lineHeight`, with the rule at `origin`.
 class RecordingSurface : public ListSurface {
@@ -49,7 +49,6 @@ class RecordingSurface : public ListSurface {
     }
     return std::nullopt;
   }
-  void SetTitle(const std::string& text) override { titles.push_back(text); }
   Bounds LabelBounds(ListLabel label) const override { return bounds_[Slot(label)]; }
   Bounds PanelBounds() const override { return panel_; }
   void ShowFlash(const Bounds& box) override { flashes.push_back({true, box}); }
@@ -68,7 +67,6 @@ class RecordingSurface : public ListSurface {
   Point pointer;
   bool refuseClipboard = false;
   std::vector<std::string> written;
-  std::vector<std::string> titles;
   std::vector<FlashCall> flashes;
   std::vector<std::string> clipboard;
 

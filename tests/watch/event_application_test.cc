@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/fake_tty_tree.h"
 #include "ports/port_list.h"
 #include "sound/sound_requests.h"
 #include "view/view_state.h"
@@ -18,12 +19,14 @@ namespace {
 
 using testing::FakeClock;
 using testing::fakeNow;
-using testing::TitleSurface;
+using testing::RecordingTitle;
 using Names = std::vector<std::string>;
 
 const std::string kArrival = "\u2611  ";
 const std::string kDeparture = "\u2612  ";
 constexpr int32_t kIsDir = 0x40000000;
+constexpr int32_t kAttrib = 0x4;
+constexpr int32_t kOverflow = 0x4000;
 
 // The qualifier the tests inject: a name is a usable port when it is in `qualifying`.
 std::set<std::string> qualifying;
@@ -54,9 +57,16 @@ class EventStages : public ::testing::Test {
   void Queue(const std::vector<DeviceEvent>& entries) {
     for (const DeviceEvent& e : entries) ASSERT_TRUE(ring->TryPush(e.Name, e.Mask, e.Due));
   }
+  // Qualification is faked; a rebuild of the list scans `tree`, empty unless a test fills it.
   void Tick(int64_t now) {
     fakeNow = now;
-    ApplyDeviceEvents(view, FakeClock, FakeQualifier, *ring);
+    ApplyDeviceEvents(view, FakeClock, FakeQualifier, *ring, tree.Roots());
+  }
+  void AddTreePorts(const Names& names) {
+    for (const std::string& n : names) {
+      tree.AddClassEntry(n, testing::Driver::kDirectory);
+      tree.AddNodeLink(n, "/dev/null");
+    }
   }
   void Expire(int64_t now) {
     fakeNow = now;
@@ -64,7 +74,8 @@ class EventStages : public ::testing::Test {
   }
 
   std::unique_ptr<TEventRing> ring = std::make_unique<TEventRing>();
-  TitleSurface view;
+  RecordingTitle view;
+  testing::FakeTtyTree tree;
 };
 
 struct ApplyCase {
@@ -162,10 +173,11 @@ const ApplyCase kApplyCases[] = {
      0,
      2},
     {"IN_ISDIR and every other mask only delete a listed entry",
-     {"ttyS0", "ttyUSB0", "ttyACM0", "ttyS1"},
-     {"ttyS0", "ttyUSB0", "ttyACM0", "ttyS1"},
+     {"ttyS0", "ttyUSB0", "ttyACM0", "ttyS1", "ttyACM1"},
+     {"ttyS0", "ttyUSB0", "ttyACM0", "ttyS1", "ttyACM1"},
      {{"ttyUSB0", kIsDir | 0x100, 1000},
       {"ttyACM0", kIsDir | 0x200, 1000},
+      {"ttyACM1", kIsDir | kAttrib, 1000},
       {"ttyS1", 0x300, 1000},
       {"ttyS0", 0x4000, 1000},
       {"ttyUSB5", 0x8000, 1000}},
@@ -179,7 +191,7 @@ const ApplyCase kApplyCases[] = {
     {"an empty name changes nothing, even when a qualifier would accept it",
      {"ttyS0"},
      {""},
-     {{"", 0x100, 1000}, {"", 0x200, 1000}, {"", 0x4000, 1000}},
+     {{"", 0x100, 1000}, {"", 0x200, 1000}, {"", kAttrib, 1000}, {"", 0x8000, 1000}},
      1000,
      {"ttyS0"},
      {},
@@ -199,6 +211,50 @@ const ApplyCase kApplyCases[] = {
      {kArrival + "ttyUSB0", kDeparture + "ttyS0", kArrival + "ttyACM0", kDeparture + "ttyS1"},
      true,
      true,
+     0,
+     kEnd},
+    {"attribute change of an unlisted name that qualifies now: an arrival",
+     {"ttyS0"},
+     {"ttyUSB0"},
+     {{"ttyUSB0", kAttrib, 1000}},
+     1000,
+     {"ttyS0", "ttyUSB0"},
+     {kArrival + "ttyUSB0"},
+     true,
+     false,
+     0,
+     kEnd},
+    {"attribute change of an unlisted name that does not qualify: nothing",
+     {"ttyS0"},
+     {},
+     {{"ttyUSB0", kAttrib, 1000}},
+     1000,
+     {"ttyS0"},
+     {},
+     false,
+     false,
+     0,
+     2},
+    {"attribute change of a listed name neither moves nor removes it, qualifying or not",
+     {"ttyS0", "ttyUSB0", "ttyS1"},
+     {"ttyS0"},
+     {{"ttyS0", kAttrib, 1000}, {"ttyUSB0", kAttrib, 1000}},
+     1000,
+     {"ttyS0", "ttyUSB0", "ttyS1"},
+     {},
+     false,
+     false,
+     0,
+     2},
+    {"a creation and the attribute changes behind it: one entry, one notice",
+     {"ttyS0"},
+     {"ttyUSB0"},
+     {{"ttyUSB0", 0x100, 1000}, {"ttyUSB0", kAttrib, 1000}, {"ttyUSB0", kAttrib, 1000}},
+     1000,
+     {"ttyS0", "ttyUSB0"},
+     {kArrival + "ttyUSB0"},
+     true,
+     false,
      0,
      kEnd},
     {"names are compared exactly: ttys0 is not ttyS0",
@@ -240,19 +296,85 @@ TEST_F(EventStages, ApplyDeviceEventsTable) {
   }
 }
 
-TEST_F(EventStages, ProbesOnlyExactArrivals) {
-  FillList({"ttyS0"});
-  Queue({{"ttyUSB0", 0x100, 0}, {"ttyUSB1", kIsDir | 0x100, 0}, {"ttyS0", 0x200, 0}});
+TEST_F(EventStages, ProbesOnlyArrivalsAndAttributeChangesOfUnlistedNames) {
+  FillList({"ttyS0", "ttyS1"});
+  Queue({{"ttyUSB0", 0x100, 0},
+         {"ttyUSB1", kIsDir | 0x100, 0},
+         {"ttyS0", 0x200, 0},
+         {"ttyS1", kAttrib, 0},
+         {"ttyACM0", kAttrib, 0}});
   Tick(10);
-  EXPECT_EQ(probed, Names{"ttyUSB0"});
+  EXPECT_EQ(probed, (Names{"ttyUSB0", "ttyACM0"}));
+}
+
+TEST_F(EventStages, ANodeThatBecomesUsableLaterIsListedAtItsAttributeChange) {
+  // The node appears root-owned 0600 (not usable), udev makes it usable 700 ms later.
+  FillList({"ttyS0"});
+  Queue({{"ttyUSB0", 0x100, 1100}, {"ttyUSB0", kAttrib, 1800}});
+  Tick(1100);
+  EXPECT_EQ(PortList->Names(), Names{"ttyS0"});
+  EXPECT_EQ(ring->Pending(), 1);
+
+  qualifying = {"ttyUSB0"};
+  Tick(1799);
+  EXPECT_EQ(PortList->Names(), Names{"ttyS0"});
+  EXPECT_FALSE(ArrivalSoundPending.load());
+
+  TopIndex = 0;
+  Tick(1800);
+  EXPECT_EQ(PortList->Names(), (Names{"ttyS0", "ttyUSB0"}));
+  EXPECT_EQ(view.titles, Names{kArrival + "ttyUSB0"});
+  EXPECT_EQ(NoticeTime, 1800);
+  EXPECT_TRUE(ArrivalSoundPending.load());
+  EXPECT_EQ(TopIndex, kScrollToEnd);
+
+  // A later change of the same node (a chown by a login, say) leaves it alone.
+  ArrivalSoundPending = false;
+  Queue({{"ttyUSB0", kAttrib, 3000}});
+  Tick(3000);
+  EXPECT_EQ(PortList->Names(), (Names{"ttyS0", "ttyUSB0"}));
+  EXPECT_EQ(view.titles.size(), 1u);
+  EXPECT_FALSE(ArrivalSoundPending.load());
+}
+
+TEST_F(EventStages, QueueOverflowRebuildsTheListQuietlyInQueueOrder) {
+  // The list missed events: ttyUSB7 is gone and ttyUSB0, ttyUSB1 came without a word.
+  AddTreePorts({"ttyUSB1", "ttyUSB0", "ttyS0"});
+  FillList({"ttyS0", "ttyUSB7", "ttyACM0"});
+  TopIndex = 0;
+  // Entries before the overflow apply to the old list, entries after it to the new one.
+  Queue({{"ttyACM0", 0x200, 1000}, {"", kOverflow, 1000}, {"ttyUSB1", 0x200, 1000}});
+  Tick(1000);
+  EXPECT_EQ(PortList->Names(), (Names{"ttyS0", "ttyUSB0"}));
+  EXPECT_EQ(view.titles, (Names{kDeparture + "ttyACM0", kDeparture + "ttyUSB1"}));
+  EXPECT_EQ(TopIndex, kScrollToEnd);
+  EXPECT_TRUE(RefreshPending);
+  EXPECT_EQ(ring->Pending(), 0);
+}
+
+TEST_F(EventStages, QueueOverflowAloneGivesNoNoticeAndNoSound) {
+  AddTreePorts({"ttyUSB0", "ttyUSB1"});
+  FillList({"ttyS0"});
+  TopIndex = 0;
+  Queue({{"", kOverflow, 1000}});
+  Tick(1000);
+  EXPECT_EQ(PortList->Names(), (Names{"ttyUSB0", "ttyUSB1"}));
+  EXPECT_EQ(TopIndex, kScrollToEnd);
+  EXPECT_TRUE(view.titles.empty());
+  EXPECT_EQ(NoticeTime, 0);
+  EXPECT_FALSE(ArrivalSoundPending.load());
+  EXPECT_FALSE(DepartureSoundPending.load());
 }
 
 TEST_F(EventStages, WithoutAPortListEntriesAreConsumedAndNothingElseHappens) {
   PortList.reset();
   qualifying = {"ttyUSB0"};
-  Queue({{"ttyUSB0", 0x100, 0}, {"ttyS0", 0x200, 0}});
+  AddTreePorts({"ttyUSB0"});
+  TopIndex = 2;
+  Queue({{"ttyUSB0", 0x100, 0}, {"ttyUSB0", kAttrib, 0}, {"", kOverflow, 0}, {"ttyS0", 0x200, 0}});
   Tick(10);
   EXPECT_EQ(ring->Pending(), 0);
+  EXPECT_EQ(TopIndex, 2);
   EXPECT_TRUE(probed.empty());
   EXPECT_TRUE(view.titles.empty());
   EXPECT_EQ(NoticeTime, 0);

@@ -49,6 +49,13 @@ std::vector<WalkCase> WalkCases() {
   }
   {
     std::vector<std::byte> b;
+    AppendRecord(b, kInAttrib, 16, "ttyUSB0");
+    cases.push_back({"attribute change of ttyUSB0: due 100 ms later, like a creation",
+                     b,
+                     {{"ttyUSB0", 0x4, kNow + 100}}});
+  }
+  {
+    std::vector<std::byte> b;
     AppendRecord(b, kInQOverflow, 0);
     cases.push_back({"len 0 (queue overflow): empty name, due at once", b, {{"", 0x4000, kNow}}});
   }

@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "view/list_surface.h"
 #include "watch/event_ring.h"
+#include "watch/window_title.h"
 
 namespace plovik::testing {
 
@@ -50,20 +49,12 @@ inline std::vector<DeviceEvent> Drain(TEventRing& ring) {
   return taken;
 }
 
-/// The main window as far as the event stages see it: it keeps every title set on it.
-class TitleSurface : public ListSurface {
+/// The window title as the event stages see it: every title set on it, in order.
+class RecordingTitle : public WindowTitle {
  public:
   std::vector<std::string> titles;
 
   void SetTitle(const std::string& text) override { titles.push_back(text); }
-  void SetCaption(ListLabel, const std::string&) override {}
-  std::optional<std::string> FindCaption(std::string_view) const override { return std::nullopt; }
-  Bounds LabelBounds(ListLabel) const override { return {}; }
-  Bounds PanelBounds() const override { return {}; }
-  void ShowFlash(const Bounds&) override {}
-  void HideFlash() override {}
-  Point PointerInClient() const override { return {}; }
-  bool CopyToClipboard(const std::string&) override { return false; }
 };
 
 }  // namespace plovik::testing
