@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -8,17 +9,24 @@ namespace plovik {
 // Constants of device-event watching: what is watched, how events are queued, and the
 // texts the tick puts in the window title.
 
-/// The directory whose entries are device nodes. The program always watches this one.
-inline constexpr const char* kWatchedDir = "/dev";
-
 /// inotify bits, as the kernel delivers them in `inotify_event::mask`.
 inline constexpr uint32_t kInCreate = 0x100;  ///< IN_CREATE
 inline constexpr uint32_t kInDelete = 0x200;  ///< IN_DELETE
-/// What the watch asks for: entries created in or deleted from the directory.
-inline constexpr uint32_t kWatchMask = kInCreate | kInDelete;
+inline constexpr uint32_t kInAttrib = 0x004;  ///< IN_ATTRIB
+/// What the watch asks for: entries created in or deleted from the directory, and changes
+/// of their mode or owner.
+inline constexpr uint32_t kWatchMask = kInCreate | kInDelete | kInAttrib;
+/// Beside another bit: the entry is a directory.
+inline constexpr uint32_t kInIsDir = 0x40000000;
+/// Notices of the kernel about the watch itself (IN_Q_OVERFLOW, IN_IGNORED, IN_UNMOUNT).
+inline constexpr uint32_t kKernelNoticeBits = 0x4000 | 0x8000 | 0x2000;
 
-/// A creation may be applied this many milliseconds after it was read, so the new node has
-/// time to get its final permissions; every other event may be applied at once.
+/// Without inotify the watcher compares the directory with itself this often.
+inline constexpr std::chrono::milliseconds kPollPeriod{1000};
+
+/// A creation or an attribute change may be applied this many milliseconds after it was
+/// read, so the node has time to get its final permissions; every other event may be
+/// applied at once.
 inline constexpr int64_t kCreateDelayMs = 100;
 
 /// One read takes at most this many bytes, so a burst of events comes in one read.

@@ -52,7 +52,8 @@ class EventStages : public ::testing::Test {
     for (const std::string& n : names) PortList->Append(n);
   }
   void Queue(const std::vector<DeviceEvent>& entries) {
-    for (const DeviceEvent& e : entries) ASSERT_TRUE(ring->TryPush(e.Name, e.Mask, e.Due));
+    for (const DeviceEvent& e : entries)
+      ASSERT_TRUE(testing::TryPush(*ring, e.Name, e.Mask, e.Due));
   }
   void Tick(int64_t now) {
     fakeNow = now;
@@ -232,7 +233,7 @@ TEST_F(EventStages, ApplyDeviceEventsTable) {
     EXPECT_EQ(NoticeTime, c.titles.empty() ? 0 : c.now);
     EXPECT_EQ(ArrivalSoundPending.load(), c.arrivalSound);
     EXPECT_EQ(DepartureSoundPending.load(), c.departureSound);
-    EXPECT_EQ(ring->Pending(), c.pendingAfter);
+    EXPECT_EQ(testing::Pending(*ring), c.pendingAfter);
     EXPECT_EQ(TopIndex, c.topIndexAfter);
     EXPECT_EQ(RefreshPending, c.pendingAfter < static_cast<int32_t>(c.queued.size()))
         << "a redraw is asked for exactly when an entry was applied";
@@ -252,7 +253,7 @@ TEST_F(EventStages, WithoutAPortListEntriesAreConsumedAndNothingElseHappens) {
   qualifying = {"ttyUSB0"};
   Queue({{"ttyUSB0", 0x100, 0}, {"ttyS0", 0x200, 0}});
   Tick(10);
-  EXPECT_EQ(ring->Pending(), 0);
+  EXPECT_EQ(testing::Pending(*ring), 0);
   EXPECT_TRUE(probed.empty());
   EXPECT_TRUE(view.titles.empty());
   EXPECT_EQ(NoticeTime, 0);

@@ -136,20 +136,20 @@ TEST(QueueEventRecords, WrapsFromSlot19ToSlot0) {
   fakeNow = kNow;
   TEventRing ring;
   for (int i = 0; i < 18; ++i) {
-    ASSERT_TRUE(ring.TryPush("old", 0, 0));
+    ASSERT_TRUE(testing::TryPush(ring, "old", 0, 0));
     ring.ConsumeOldest();
   }
-  ASSERT_EQ(ring.Head(), 18);
-  ASSERT_EQ(ring.Tail(), 18);
+  ASSERT_EQ(testing::Head(ring), 18);
+  ASSERT_EQ(testing::Tail(ring), 18);
 
   QueueEventRecords(Records({{kInCreate, "ttyUSB0"}, {kInDelete, "ttyUSB1"}, {kInCreate, "x"}}),
                     ring, FakeClock);
-  EXPECT_EQ(ring.Head(), 1) << "slots 18, 19 and then 0";
-  EXPECT_EQ(ring.Pending(), 3);
+  EXPECT_EQ(testing::Head(ring), 1) << "slots 18, 19 and then 0";
+  EXPECT_EQ(testing::Pending(ring), 3);
   EXPECT_EQ(Drain(ring), (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, kNow + 100},
                                                    {"ttyUSB1", 0x200, kNow},
                                                    {"x", 0x100, kNow + 100}}));
-  EXPECT_EQ(ring.Tail(), 1);
+  EXPECT_EQ(testing::Tail(ring), 1);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "view/list_surface.h"
 #include "watch/event_ring.h"
+#include "watch/ring_test_access.h"
 
 namespace plovik::testing {
 
