@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/fake_tty_tree.h"
 #include "watch/event_ring.h"
 #include "watch/watch_constants.h"
 #include "watch_test_support.h"
@@ -14,11 +15,12 @@ namespace {
 
 using testing::AppendRecord;
 using testing::Drain;
+using testing::Driver;
 using testing::FakeClock;
 using testing::fakeNow;
+using testing::FakeTtyTree;
 
 constexpr int64_t kNow = 5000;
-constexpr uint32_t kInIsDir = 0x40000000;
 constexpr uint32_t kInQOverflow = 0x4000;
 constexpr uint32_t kInIgnored = 0x8000;
 
@@ -106,6 +108,9 @@ std::vector<WalkCase> WalkCases() {
     std::memcpy(b.data() + 16 + 12, &hugeLen, sizeof hugeLen);
     cases.push_back({"a len far past the end ends the walk", b, {{"", 0x200, kNow}}});
   }
+  cases.push_back({"an attribute change is due 100 ms later, like a creation",
+                   Records({{kInAttrib, "ttyUSB0"}, {kInAttrib | kInIsDir, "serial"}}),
+                   {{"ttyUSB0", 0x4, kNow + 100}, {"serial", 0x40000004, kNow + 100}}});
   cases.push_back({"an empty read queues nothing", {}, {}});
   return cases;
 }
@@ -121,6 +126,29 @@ TEST(QueueEventRecords, QueuesEveryWholeRecordAndNothingPastTheEnd) {
     EXPECT_EQ(queued, c.expected.size());
     EXPECT_EQ(Drain(ring), c.expected);
   }
+}
+
+TEST(QueueEventRecords, QueuesOnlyWhatTheFilterLetsThroughInOrder) {
+  fakeNow = kNow;
+  FakeTtyTree tree;
+  tree.AddClassEntry("ttyUSB0", Driver::kDirectory);
+  TPortNameFilter filter(tree.ClassDir());
+  TEventRing ring;
+  // More unrelated records than the ring holds: with nothing consumed, a walk that queued
+  // them would block here for good.
+  std::vector<std::byte> bytes;
+  for (int i = 0; i < 40; ++i) AppendRecord(bytes, kInCreate, 16, "loop" + std::to_string(i));
+  AppendRecord(bytes, kInCreate, 16, "ttyUSB0");
+  for (int i = 0; i < 40; ++i) AppendRecord(bytes, kInDelete, 16, "loop" + std::to_string(i));
+  AppendRecord(bytes, kInAttrib, 16, "ttyUSB0");
+  AppendRecord(bytes, kInQOverflow, 0);
+  AppendRecord(bytes, kInDelete, 16, "ttyUSB0");
+
+  EXPECT_EQ(QueueEventRecords(bytes, ring, FakeClock, &filter), 4u);
+  EXPECT_EQ(Drain(ring), (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, kNow + 100},
+                                                   {"ttyUSB0", 0x4, kNow + 100},
+                                                   {"", 0x4000, kNow},
+                                                   {"ttyUSB0", 0x200, kNow}}));
 }
 
 TEST(QueueEventRecords, ReadsTheClockForEachRecord) {
