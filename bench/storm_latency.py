@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The device watcher on a busy desktop, measured on the real program over a fake /dev.
 
   storm   for 0, 1000, 5000 and 10000 unrelated /dev events (half creations, half
@@ -40,7 +40,8 @@ DEPARTURE = "\u2612  "
 CREATE_DELAY_MS = 100.0
 PORT = "ttyUSB0"
 STORMS = (0, 1000, 5000, 10000)
-UID = 64999
+# A uid of its own, apart from the one the end-to-end tests use.
+UID = 64997
 HOLDER = """
 import ctypes, sys
 libc = ctypes.CDLL(None, use_errno=True)
@@ -234,12 +235,12 @@ def main():
     base = statistics.median(delays[0])
     print(f"arrival delay behind unrelated /dev events ({args.runs} plugs each; "
           f"the port is due {CREATE_DELAY_MS:.0f} ms after its node appears)")
-    print(f"{'events in front':>16} {'median ms':>10} {'max ms':>8} {'past due ms':>12} "
+    print(f"{'events in front':>16} {'median ms':>10} {'max ms':>8} {'max past due':>13} "
           f"{'vs 0 events':>12}")
     for count in STORMS:
         med = statistics.median(delays[count])
         print(f"{count:>16} {med:>10.0f} {max(delays[count]):>8.0f} "
-              f"{max(delays[count]) - CREATE_DELAY_MS:>12.0f} {med / base:>11.2f}x")
+              f"{max(delays[count]) - CREATE_DELAY_MS:>10.0f} ms {med / base:>11.2f}x")
     print()
     print(f"processor time over {args.idle_seconds:.0f} s of a quiet /dev of ~300 entries")
     print(f"{'watching by':>12} {'watcher ms':>11} {'% of a core':>12} {'program ms':>11}")

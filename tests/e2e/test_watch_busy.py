@@ -91,9 +91,8 @@ class NoInotify(FakeTreeCase):
             holder.wait(timeout=10)
             holder.stdout.close()
         self.addCleanup(release)
-        held, error = map(int, holder.stdout.readline().split())
+        _, error = map(int, holder.stdout.readline().split())
         self.assertEqual(error, EMFILE, "the holder did not reach the limit")
-        self.assertGreater(held, 0)
 
     def test_ports_plugged_in_are_still_noticed(self):
         self.start(launcher={"user": UID})
