@@ -170,16 +170,27 @@ def run_ns(pid):
     return times
 
 
+def switches(pid, tid):
+    """Voluntary context switches of one thread: its wake-ups, once it sleeps in between."""
+    with open(f"/proc/{pid}/task/{tid}/status") as f:
+        for line in f:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    return 0
+
+
 def watcher_tid(pid):
-    """The program's newest thread: the watcher is started last."""
+    """The program's newest thread: the watcher is started last, right after the player
+    (often within the same clock tick, so the higher thread id decides)."""
     def start(tid):
-        return int(stat_fields(f"/proc/{pid}/task/{tid}/stat")[19])
+        return int(stat_fields(f"/proc/{pid}/task/{tid}/stat")[19]), tid
     return max(map(int, os.listdir(f"/proc/{pid}/task")), key=start)
 
 
 def measure_idle(session, plovik, seconds, exhaust):
-    """(watcher ms, program ms) of processor time over `seconds` of a quiet /dev, with the
-    program running as UID and, when `exhaust`, that user's inotify instances all taken."""
+    """(watcher ms, watcher wake-ups, program ms) of processor time over `seconds` of a
+    quiet /dev, with the program running as UID and, when `exhaust`, that user's inotify
+    instances all taken."""
     holder = None
     if exhaust:
         holder = subprocess.Popen(
@@ -202,11 +213,11 @@ def measure_idle(session, plovik, seconds, exhaust):
         pid = program.window_pid()
         time.sleep(1.5)
         watcher = watcher_tid(pid)
-        before = run_ns(pid)
+        before, woke = run_ns(pid), switches(pid, watcher)
         time.sleep(seconds)
-        after = run_ns(pid)
+        after, woke = run_ns(pid), switches(pid, watcher) - woke
         whole = sum(after[t] - before.get(t, 0) for t in after)
-        return (after[watcher] - before[watcher]) / 1e6, whole / 1e6
+        return (after[watcher] - before[watcher]) / 1e6, woke, whole / 1e6
     finally:
         program.stop()
         devices.close()
@@ -243,10 +254,11 @@ def main():
               f"{max(delays[count]) - CREATE_DELAY_MS:>10.0f} ms {med / base:>11.2f}x")
     print()
     print(f"processor time over {args.idle_seconds:.0f} s of a quiet /dev of ~300 entries")
-    print(f"{'watching by':>12} {'watcher ms':>11} {'% of a core':>12} {'program ms':>11}")
-    for label, (watcher, whole) in (("inotify", inotify), ("polling", polling)):
+    print(f"{'watching by':>12} {'watcher ms':>11} {'% of a core':>12} {'wake-ups/s':>11} "
+          f"{'program ms':>11}")
+    for label, (watcher, woke, whole) in (("inotify", inotify), ("polling", polling)):
         print(f"{label:>12} {watcher:>11.2f} {100 * watcher / 1000 / args.idle_seconds:>11.4f}% "
-              f"{whole:>11.1f}")
+              f"{woke / args.idle_seconds:>11.2f} {whole:>11.1f}")
 
 
 if __name__ == "__main__":
