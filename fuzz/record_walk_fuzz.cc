@@ -41,7 +41,8 @@ std::vector<DeviceEvent> ExpectedEntries(const uint8_t* data, std::size_t size) 
     if (len > size - offset - 16) break;
     std::string name(reinterpret_cast<const char*>(data + offset + 16), len);
     while (!name.empty() && name.back() == '\0') name.pop_back();
-    expected.push_back({name, static_cast<int32_t>(mask), kNow + ((mask & 0x100) ? 100 : 0)});
+    expected.push_back(
+        {name, static_cast<int32_t>(mask), kNow + ((mask & (0x100 | 0x4)) ? 100 : 0)});
     offset += 16 + len;
   }
   return expected;

@@ -38,6 +38,7 @@
 #include "watch/clock.h"
 #include "watch/event_application.h"
 #include "watch/event_ring.h"
+#include "watch/ring_test_access.h"
 #include "watch/watch_constants.h"
 #include "watch/window_title.h"
 
@@ -131,12 +132,12 @@ void BM_BurstRender(benchmark::State& state) {
     int queued = 0;
     std::string name;
     int32_t mask = 0;
-    while (queued < kBurstEvents || ring->Pending() > 0) {
+    while (queued < kBurstEvents || testing::Pending(*ring) > 0) {
       // Between two ticks the watcher fills every free slot; the rest of the burst waits in
       // the kernel's queue.
       for (; queued < kBurstEvents; ++queued) {
         BurstEvent(queued, name, mask);
-        if (!ring->TryPush(name, mask, 0)) break;
+        if (!testing::TryPush(*ring, name, mask, 0)) break;
       }
       const int64_t before = view.captions;
       Tick(view, *ring);
@@ -227,7 +228,7 @@ void BM_Tick(benchmark::State& state) {
   for (auto _ : state) {
     // One event per tick, an arrival and a departure in turn, so every tick qualifies or
     // removes a port, renders, and raises a sound request.
-    ring->TryPush(name, mask, 0);
+    testing::TryPush(*ring, name, mask, 0);
     mask = kArrivalMask + kDepartureMask - mask;
     if (player && player->Playing()) ++overlapped;
     const auto start = std::chrono::steady_clock::now();

@@ -6,31 +6,29 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <optional>
 #include <span>
+#include <thread>
 
 #include "ports/unique_fd.h"
+#include "watch/directory_poller.h"
+#include "watch/port_name_filter.h"
 #include "watch/record_walk.h"
 
 namespace plovik {
+namespace {
 
-void TCheckThread::Execute() {
-  try {
-    WatchDirectory(kWatchedDir, EventRing);
-  } catch (...) {
-    // Nothing can be reported from the watcher; it ends (the descriptor was closed while
-    // unwinding) and the list keeps changing through rescans.
-  }
+/// An inotify descriptor watching `path`, or an invalid one when either call fails or the
+/// descriptor is too high for a descriptor set.
+UniqueFd WatchWithInotify(const std::string& path) {
+  UniqueFd inotify(inotify_init());
+  if (!inotify.Valid() || inotify.Get() >= FD_SETSIZE) return {};
+  if (inotify_add_watch(inotify.Get(), path.c_str(), kWatchMask) < 0) return {};
+  return inotify;
 }
 
-void WatchDirectory(const std::string& path, TEventRing& ring, ClockFn clock) {
-  UniqueFd inotify(inotify_init());
-  // No instance, or one that a descriptor set cannot hold: there is nothing to wait on.
-  if (!inotify.Valid() || inotify.Get() >= FD_SETSIZE) return;
-
-  // The result is not needed: when the watch cannot be added the descriptor simply never
-  // becomes readable, and the watcher waits for the rest of the run.
-  inotify_add_watch(inotify.Get(), path.c_str(), kWatchMask);
-
+void WaitAndQueue(const UniqueFd& inotify, TEventRing& ring, ClockFn clock,
+                  TPortNameFilter& filter) {
   for (;;) {
     // Set up afresh for every wait, so it never depends on what an earlier select left in it.
     fd_set readable;
@@ -45,7 +43,39 @@ void WatchDirectory(const std::string& path, TEventRing& ring, ClockFn clock) {
     std::array<std::byte, kReadBufferSize> buffer;
     const ssize_t n = read(inotify.Get(), buffer.data(), buffer.size());
     if (n <= 0) continue;  // a failed read yields no events
-    QueueEventRecords(std::span(buffer.data(), static_cast<std::size_t>(n)), ring, clock);
+    QueueEventRecords(std::span(buffer.data(), static_cast<std::size_t>(n)), ring, clock, &filter);
+  }
+}
+
+}  // namespace
+
+void TCheckThread::Execute() {
+  try {
+    WatchDirectory(PortRoots{}, EventRing);
+  } catch (...) {
+    // Nothing can be reported from the watcher; it ends (its descriptors were closed while
+    // unwinding) and the list keeps changing through rescans.
+  }
+}
+
+void WatchDirectory(const PortRoots& roots, TEventRing& ring, ClockFn clock,
+                    std::chrono::milliseconds pollPeriod) {
+  // The class directory is read, and the watched one opened for the fallback, before
+  // inotify is asked: when the process has run out of descriptors inotify_init fails, and
+  // opening anything afterwards would fail too.
+  TPortNameFilter filter(roots.ttyClass);
+  std::optional<TDirectoryPoller> poller(std::in_place, roots.dev);
+  if (UniqueFd inotify = WatchWithInotify(roots.dev); inotify.Valid()) {
+    poller.reset();
+    WaitAndQueue(inotify, ring, clock, filter);
+    return;
+  }
+
+  // No inotify instance (the per-user limit is easily used up on a desktop) or no watch:
+  // compare the directory with itself once a period instead, so the list stays live.
+  for (;;) {
+    poller->Pass(ring, clock, &filter);
+    std::this_thread::sleep_for(pollPeriod);
   }
 }
 

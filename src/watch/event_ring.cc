@@ -12,15 +12,6 @@ void TEventRing::Write(int32_t slot, std::string_view name, int32_t mask, int64_
   event.Due = due;
 }
 
-bool TEventRing::TryPush(std::string_view name, int32_t mask, int64_t due) {
-  const int32_t head = RingHead.load(std::memory_order_acquire);
-  const int32_t next = Next(head);
-  if (next == RingTail.load(std::memory_order_acquire)) return false;
-  Write(head, name, mask, due);
-  RingHead.store(next, std::memory_order_release);
-  return true;
-}
-
 void TEventRing::Push(std::string_view name, int32_t mask, int64_t due) {
   const int32_t head = RingHead.load(std::memory_order_acquire);
   const int32_t next = Next(head);
@@ -47,12 +38,6 @@ void TEventRing::ConsumeOldest() {
   RingTail.store(Next(tail), std::memory_order_release);
   // Wakes the producer if it sleeps on a full ring; costs no system call otherwise.
   RingTail.notify_one();
-}
-
-int32_t TEventRing::Pending() const {
-  const int32_t tail = RingTail.load(std::memory_order_acquire);
-  const int32_t head = RingHead.load(std::memory_order_acquire);
-  return (head - tail + kRingSize) % kRingSize;
 }
 
 }  // namespace plovik

@@ -46,9 +46,6 @@ class TEventRing {
 
   // Producer side (one thread only).
 
-  /// Queues an event unless kRingSize - 1 entries are pending. Returns false, and changes
-  /// nothing, when the ring is full.
-  bool TryPush(std::string_view name, int32_t mask, int64_t due);
   /// Queues an event. While the ring is full it sleeps until the consumer has released a
   /// slot; it never overwrites a pending entry and uses no processor time while it waits.
   void Push(std::string_view name, int32_t mask, int64_t due);
@@ -62,15 +59,10 @@ class TEventRing {
   /// Releases the oldest pending entry to the producer; does nothing on an empty ring.
   void ConsumeOldest();
 
-  // Either side.
-
-  /// Number of pending entries, 0 .. kRingSize - 1 (a snapshot).
-  int32_t Pending() const;
-  /// Snapshots of the indices.
-  int32_t Head() const { return RingHead.load(std::memory_order_acquire); }
-  int32_t Tail() const { return RingTail.load(std::memory_order_acquire); }
-
  private:
+  // Tests look at the indices and fill the ring without waiting.
+  friend struct TEventRingTestAccess;
+
   static int32_t Next(int32_t index) { return (index + 1) % kRingSize; }
   void Write(int32_t slot, std::string_view name, int32_t mask, int64_t due);
 

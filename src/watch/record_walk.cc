@@ -22,7 +22,17 @@ uint32_t ReadU32(const std::byte* at) {
 
 }  // namespace
 
-std::size_t QueueEventRecords(std::span<const std::byte> bytes, TEventRing& ring, ClockFn clock) {
+bool QueueEvent(std::string_view name, uint32_t mask, TEventRing& ring, ClockFn clock,
+                TPortNameFilter* filter) {
+  if (filter != nullptr && !filter->Passes(name, mask)) return false;
+  int64_t due = clock();
+  if ((mask & (kInCreate | kInAttrib)) != 0) due += kCreateDelayMs;
+  ring.Push(name, static_cast<int32_t>(mask), due);
+  return true;
+}
+
+std::size_t QueueEventRecords(std::span<const std::byte> bytes, TEventRing& ring, ClockFn clock,
+                              TPortNameFilter* filter) {
   std::size_t queued = 0;
   std::size_t offset = 0;
   while (offset < bytes.size()) {
@@ -38,10 +48,7 @@ std::size_t QueueEventRecords(std::span<const std::byte> bytes, TEventRing& ring
     std::size_t nameLength = len;
     while (nameLength > 0 && name[nameLength - 1] == '\0') --nameLength;
 
-    int64_t due = clock();
-    if ((mask & (kInCreate | kInAttrib)) != 0) due += kCreateDelayMs;
-    ring.Push(std::string_view(name, nameLength), static_cast<int32_t>(mask), due);
-    ++queued;
+    if (QueueEvent(std::string_view(name, nameLength), mask, ring, clock, filter)) ++queued;
     offset += kEventHeaderSize + len;
   }
   return queued;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -7,9 +8,6 @@ namespace plovik {
 
 // Constants of device-event watching: what is watched, how events are queued, and the
 // texts the tick puts in the window title.
-
-/// The directory whose entries are device nodes. The program always watches this one.
-inline constexpr const char* kWatchedDir = "/dev";
 
 /// inotify bits, as the kernel delivers them in `inotify_event::mask`.
 inline constexpr uint32_t kInAttrib = 0x4;        ///< IN_ATTRIB
@@ -19,10 +17,17 @@ inline constexpr uint32_t kInQOverflow = 0x4000;  ///< IN_Q_OVERFLOW
 /// What the watch asks for: entries created in or deleted from the directory, and changes
 /// of their owner or mode (udev sets a new node's group and mode after it appears).
 inline constexpr uint32_t kWatchMask = kInCreate | kInDelete | kInAttrib;
+/// Beside another bit: the entry is a directory.
+inline constexpr uint32_t kInIsDir = 0x40000000;
+/// Notices of the kernel about the watch itself (IN_Q_OVERFLOW, IN_IGNORED, IN_UNMOUNT).
+inline constexpr uint32_t kKernelNoticeBits = kInQOverflow | 0x8000 | 0x2000;
 
-/// A creation or attribute change may be applied this many milliseconds after it was read,
-/// so the node has time to get its final permissions; every other event may be applied at
-/// once.
+/// Without inotify the watcher compares the directory with itself this often.
+inline constexpr std::chrono::milliseconds kPollPeriod{1000};
+
+/// A creation or an attribute change may be applied this many milliseconds after it was
+/// read, so the node has time to get its final permissions; every other event may be
+/// applied at once.
 inline constexpr int64_t kCreateDelayMs = 100;
 
 /// One read takes at most this many bytes, so a burst of events comes in one read.

@@ -55,7 +55,8 @@ class EventStages : public ::testing::Test {
     for (const std::string& n : names) PortList->Append(n);
   }
   void Queue(const std::vector<DeviceEvent>& entries) {
-    for (const DeviceEvent& e : entries) ASSERT_TRUE(ring->TryPush(e.Name, e.Mask, e.Due));
+    for (const DeviceEvent& e : entries)
+      ASSERT_TRUE(testing::TryPush(*ring, e.Name, e.Mask, e.Due));
   }
   // Qualification is faked; a rebuild of the list scans `tree`, empty unless a test fills it.
   void Tick(int64_t now) {
@@ -288,7 +289,7 @@ TEST_F(EventStages, ApplyDeviceEventsTable) {
     EXPECT_EQ(NoticeTime, c.titles.empty() ? 0 : c.now);
     EXPECT_EQ(ArrivalSoundPending.load(), c.arrivalSound);
     EXPECT_EQ(DepartureSoundPending.load(), c.departureSound);
-    EXPECT_EQ(ring->Pending(), c.pendingAfter);
+    EXPECT_EQ(testing::Pending(*ring), c.pendingAfter);
     EXPECT_EQ(TopIndex, c.topIndexAfter);
     EXPECT_EQ(RefreshPending, c.pendingAfter < static_cast<int32_t>(c.queued.size()))
         << "a redraw is asked for exactly when an entry was applied";
@@ -313,7 +314,7 @@ TEST_F(EventStages, ANodeThatBecomesUsableLaterIsListedAtItsAttributeChange) {
   Queue({{"ttyUSB0", 0x100, 1100}, {"ttyUSB0", kAttrib, 1800}});
   Tick(1100);
   EXPECT_EQ(PortList->Names(), Names{"ttyS0"});
-  EXPECT_EQ(ring->Pending(), 1);
+  EXPECT_EQ(testing::Pending(*ring), 1);
 
   qualifying = {"ttyUSB0"};
   Tick(1799);
@@ -349,7 +350,7 @@ TEST_F(EventStages, QueueOverflowRebuildsTheListQuietlyInQueueOrder) {
   EXPECT_EQ(view.titles, (Names{kDeparture + "ttyACM0", kDeparture + "ttyUSB1"}));
   EXPECT_EQ(TopIndex, kScrollToEnd);
   EXPECT_TRUE(RefreshPending);
-  EXPECT_EQ(ring->Pending(), 0);
+  EXPECT_EQ(testing::Pending(*ring), 0);
 }
 
 TEST_F(EventStages, QueueOverflowAloneGivesNoNoticeAndNoSound) {
@@ -373,7 +374,7 @@ TEST_F(EventStages, WithoutAPortListEntriesAreConsumedAndNothingElseHappens) {
   TopIndex = 2;
   Queue({{"ttyUSB0", 0x100, 0}, {"ttyUSB0", kAttrib, 0}, {"", kOverflow, 0}, {"ttyS0", 0x200, 0}});
   Tick(10);
-  EXPECT_EQ(ring->Pending(), 0);
+  EXPECT_EQ(testing::Pending(*ring), 0);
   EXPECT_EQ(TopIndex, 2);
   EXPECT_TRUE(probed.empty());
   EXPECT_TRUE(view.titles.empty());

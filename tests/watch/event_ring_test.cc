@@ -16,27 +16,28 @@ using testing::Drain;
 TEST(TEventRing, StartsEmpty) {
   TEventRing ring;
   EXPECT_EQ(ring.Oldest(), nullptr);
-  EXPECT_EQ(ring.Pending(), 0);
+  EXPECT_EQ(testing::Pending(ring), 0);
   ring.ConsumeOldest();  // nothing to release: must not move the tail past the head
-  EXPECT_EQ(ring.Tail(), 0);
-  EXPECT_EQ(ring.Head(), 0);
+  EXPECT_EQ(testing::Tail(ring), 0);
+  EXPECT_EQ(testing::Head(ring), 0);
 }
 
 TEST(TEventRing, NineteenPendingIsFullAndTheTwentiethIsRefusedNotWritten) {
   TEventRing ring;
   for (int i = 0; i < kRingSize - 1; ++i) {
-    ASSERT_TRUE(ring.TryPush("e" + std::to_string(i), i, i)) << i;
+    ASSERT_TRUE(testing::TryPush(ring, "e" + std::to_string(i), i, i)) << i;
   }
-  EXPECT_EQ(ring.Pending(), 19);
-  EXPECT_FALSE(ring.TryPush("lost", 99, 99)) << "a 20th entry would make the ring look empty";
-  EXPECT_EQ(ring.Pending(), 19);
+  EXPECT_EQ(testing::Pending(ring), 19);
+  EXPECT_FALSE(testing::TryPush(ring, "lost", 99, 99))
+      << "a 20th entry would make the ring look empty";
+  EXPECT_EQ(testing::Pending(ring), 19);
   ASSERT_NE(ring.Oldest(), nullptr);
   EXPECT_EQ(ring.Oldest()->Name, "e0") << "the oldest entry was overwritten";
 
   // One consumed entry makes room for exactly one more.
   ring.ConsumeOldest();
-  EXPECT_TRUE(ring.TryPush("e19", 19, 19));
-  EXPECT_FALSE(ring.TryPush("lost", 99, 99));
+  EXPECT_TRUE(testing::TryPush(ring, "e19", 19, 19));
+  EXPECT_FALSE(testing::TryPush(ring, "lost", 99, 99));
 
   std::vector<DeviceEvent> taken = Drain(ring);
   ASSERT_EQ(taken.size(), 19u);
@@ -54,7 +55,7 @@ TEST(TEventRing, KeepsOrderAcrossManyWrapsAndSlotsOwnTheirText) {
     for (int k = 0; k < round % 19 + 1; ++k, ++next) {
       const std::string name =
           next % 3 == 0 ? longName + std::to_string(next) : std::to_string(next);
-      ASSERT_TRUE(ring.TryPush(name, next, next));
+      ASSERT_TRUE(testing::TryPush(ring, name, next, next));
     }
     while (const DeviceEvent* e = ring.Oldest()) {
       const std::string want =

@@ -50,7 +50,7 @@ TEST(TEventRingThreaded, PassesALongStreamWithNothingLostDuplicatedOrReordered) 
       std::this_thread::yield();
       continue;
     }
-    if (ring->Pending() == kRingSize - 1) ++fullSeen;
+    if (testing::Pending(*ring) == kRingSize - 1) ++fullSeen;
     const int64_t due = entry->Due;
     const std::string name = entry->Name;
     const int32_t mask = entry->Mask;
@@ -73,7 +73,7 @@ TEST(TEventRingThreaded, PassesALongStreamWithNothingLostDuplicatedOrReordered) 
   }
   producer.join();
   EXPECT_EQ(mismatches, 0);
-  EXPECT_EQ(ring->Pending(), 0);
+  EXPECT_EQ(testing::Pending(*ring), 0);
   EXPECT_GT(fullSeen, 0) << "the ring never filled up, so waiting on a full ring went untested";
 }
 
@@ -111,13 +111,13 @@ TEST(TEventRingThreaded, ThePushAfterNineteenPendingWaitsForTheConsumer) {
       << "the waiting producer never went to sleep";
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(pushed.load(), kRingSize - 1);
-  EXPECT_EQ(ring->Pending(), kRingSize - 1);
+  EXPECT_EQ(testing::Pending(*ring), kRingSize - 1);
   ASSERT_NE(ring->Oldest(), nullptr);
   EXPECT_EQ(ring->Oldest()->Name, "0");
 
   ring->ConsumeOldest();
   producer.join();  // one free slot lets the waiting push finish
-  EXPECT_EQ(ring->Pending(), kRingSize - 1);
+  EXPECT_EQ(testing::Pending(*ring), kRingSize - 1);
   for (int i = 1; i <= kRingSize - 1; ++i) {
     ASSERT_NE(ring->Oldest(), nullptr);
     EXPECT_EQ(ring->Oldest()->Name, std::to_string(i));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/fake_tty_tree.h"
 #include "watch/event_ring.h"
 #include "watch/watch_constants.h"
 #include "watch_test_support.h"
@@ -14,11 +15,12 @@ namespace {
 
 using testing::AppendRecord;
 using testing::Drain;
+using testing::Driver;
 using testing::FakeClock;
 using testing::fakeNow;
+using testing::FakeTtyTree;
 
 constexpr int64_t kNow = 5000;
-constexpr uint32_t kInIsDir = 0x40000000;
 constexpr uint32_t kInQOverflow = 0x4000;
 constexpr uint32_t kInIgnored = 0x8000;
 
@@ -113,6 +115,9 @@ std::vector<WalkCase> WalkCases() {
     std::memcpy(b.data() + 16 + 12, &hugeLen, sizeof hugeLen);
     cases.push_back({"a len far past the end ends the walk", b, {{"", 0x200, kNow}}});
   }
+  cases.push_back({"an attribute change is due 100 ms later, like a creation",
+                   Records({{kInAttrib, "ttyUSB0"}, {kInAttrib | kInIsDir, "serial"}}),
+                   {{"ttyUSB0", 0x4, kNow + 100}, {"serial", 0x40000004, kNow + 100}}});
   cases.push_back({"an empty read queues nothing", {}, {}});
   return cases;
 }
@@ -130,6 +135,29 @@ TEST(QueueEventRecords, QueuesEveryWholeRecordAndNothingPastTheEnd) {
   }
 }
 
+TEST(QueueEventRecords, QueuesOnlyWhatTheFilterLetsThroughInOrder) {
+  fakeNow = kNow;
+  FakeTtyTree tree;
+  tree.AddClassEntry("ttyUSB0", Driver::kDirectory);
+  TPortNameFilter filter(tree.ClassDir());
+  TEventRing ring;
+  // More unrelated records than the ring holds: with nothing consumed, a walk that queued
+  // them would block here for good.
+  std::vector<std::byte> bytes;
+  for (int i = 0; i < 40; ++i) AppendRecord(bytes, kInCreate, 16, "loop" + std::to_string(i));
+  AppendRecord(bytes, kInCreate, 16, "ttyUSB0");
+  for (int i = 0; i < 40; ++i) AppendRecord(bytes, kInDelete, 16, "loop" + std::to_string(i));
+  AppendRecord(bytes, kInAttrib, 16, "ttyUSB0");
+  AppendRecord(bytes, kInQOverflow, 0);
+  AppendRecord(bytes, kInDelete, 16, "ttyUSB0");
+
+  EXPECT_EQ(QueueEventRecords(bytes, ring, FakeClock, &filter), 4u);
+  EXPECT_EQ(Drain(ring), (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, kNow + 100},
+                                                   {"ttyUSB0", 0x4, kNow + 100},
+                                                   {"", 0x4000, kNow},
+                                                   {"ttyUSB0", 0x200, kNow}}));
+}
+
 TEST(QueueEventRecords, ReadsTheClockForEachRecord) {
   static int64_t reading = 0;
   auto ticking = +[]() -> int64_t { return reading += 7; };
@@ -143,20 +171,20 @@ TEST(QueueEventRecords, WrapsFromSlot19ToSlot0) {
   fakeNow = kNow;
   TEventRing ring;
   for (int i = 0; i < 18; ++i) {
-    ASSERT_TRUE(ring.TryPush("old", 0, 0));
+    ASSERT_TRUE(testing::TryPush(ring, "old", 0, 0));
     ring.ConsumeOldest();
   }
-  ASSERT_EQ(ring.Head(), 18);
-  ASSERT_EQ(ring.Tail(), 18);
+  ASSERT_EQ(testing::Head(ring), 18);
+  ASSERT_EQ(testing::Tail(ring), 18);
 
   QueueEventRecords(Records({{kInCreate, "ttyUSB0"}, {kInDelete, "ttyUSB1"}, {kInCreate, "x"}}),
                     ring, FakeClock);
-  EXPECT_EQ(ring.Head(), 1) << "slots 18, 19 and then 0";
-  EXPECT_EQ(ring.Pending(), 3);
+  EXPECT_EQ(testing::Head(ring), 1) << "slots 18, 19 and then 0";
+  EXPECT_EQ(testing::Pending(ring), 3);
   EXPECT_EQ(Drain(ring), (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, kNow + 100},
                                                    {"ttyUSB1", 0x200, kNow},
                                                    {"x", 0x100, kNow + 100}}));
-  EXPECT_EQ(ring.Tail(), 1);
+  EXPECT_EQ(testing::Tail(ring), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "watch/event_ring.h"
 #include "watch/window_title.h"
+#include "watch/ring_test_access.h"
 
 namespace plovik::testing {
 

@@ -1,12 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "ports/fake_tty_tree.h"
 #include "support/scoped_temp_dir.h"
 #include "watch/check_thread.h"
 #include "watch/event_ring.h"
@@ -24,8 +26,10 @@ namespace plovik {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::Driver;
 using testing::FakeClock;
 using testing::fakeNow;
+using testing::FakeTtyTree;
 using testing::ScopedTempDir;
 
 /// Polls `done` every millisecond for up to ten seconds: the guard against an event that
@@ -39,35 +43,36 @@ bool WaitFor(const std::function<bool()>& done) {
   return true;
 }
 
-/// The watcher's body on a directory of the test's choosing, started like the program
-/// starts `TCheckThread`. Like the program's, the object and its ring are never freed: the
-/// thread is detached and blocks for good once the test is over.
+/// The watcher's body on a tree of the test's choosing, started like the program starts
+/// `TCheckThread`. Like the program's, the object and its ring are never freed: the thread
+/// is detached and blocks for good once the test is over.
 class DirWatcher : public TThread {
  public:
-  explicit DirWatcher(std::string path) : path_(std::move(path)) {}
+  explicit DirWatcher(PortRoots roots) : roots_(std::move(roots)) {}
 
   TEventRing& ring = *new TEventRing();
   std::atomic<pid_t> tid{0};
   std::atomic<bool> returned{false};
-  /// The body waits for this before it starts watching.
-  std::atomic<bool> go{true};
+  /// Runs on the watcher's thread before the body, to take away what the body needs.
+  std::function<void()> before;
 
  protected:
   void Execute() override {
     tid = gettid();
-    while (!go.load()) std::this_thread::sleep_for(1ms);
-    WatchDirectory(path_, ring, FakeClock);
+    if (before) before();
+    WatchDirectory(roots_, ring, FakeClock, kTestPollPeriod);
     returned = true;
   }
 
  private:
-  std::string path_;
+  static constexpr std::chrono::milliseconds kTestPollPeriod{20};
+  PortRoots roots_;
 };
 
 /// A new watcher, kept reachable for the rest of the run, as the program keeps its threads.
-DirWatcher* NewWatcher(const std::string& dir) {
+DirWatcher* NewWatcher(const PortRoots& roots) {
   static auto& all = *new std::vector<DirWatcher*>();
-  all.push_back(new DirWatcher(dir));
+  all.push_back(new DirWatcher(roots));
   return all.back();
 }
 
@@ -93,10 +98,17 @@ bool SignalPending(pid_t tid, int signal) {
   return false;
 }
 
-DirWatcher& StartWatcher(const std::string& dir) {
-  DirWatcher* watcher = NewWatcher(dir);
+bool BlockedInSleep(pid_t tid) {
+  const long nr = testing::BlockingSyscall(tid);
+  return nr == SYS_clock_nanosleep || nr == SYS_nanosleep;
+}
+
+DirWatcher& StartWatcher(const PortRoots& roots, std::function<void()> before = {},
+                         bool (*settled)(pid_t) = BlockedInSelect) {
+  DirWatcher* watcher = NewWatcher(roots);
+  watcher->before = std::move(before);
   EXPECT_TRUE(watcher->Start(kWorkerStackSize));
-  EXPECT_TRUE(WaitFor([&] { return watcher->tid.load() != 0 && BlockedInSelect(watcher->tid); }))
+  EXPECT_TRUE(WaitFor([&] { return watcher->tid.load() != 0 && settled(watcher->tid); }))
       << "the watcher never settled into its wait";
   return *watcher;
 }
@@ -121,25 +133,34 @@ std::vector<DeviceEvent> TakeAtLeast(TEventRing& ring, std::size_t count) {
 
 constexpr int32_t kIsDir = 0x40000000;
 
-TEST(WatchDirectory, QueuesCreationsAndDeletionsWithTheirDueTimes) {
-  ScopedTempDir dir;
+/// A tree whose class directory has an entry for each of `ports`.
+void AddClassEntries(FakeTtyTree& tree, std::initializer_list<std::string> ports) {
+  for (const std::string& name : ports) tree.AddClassEntry(name, Driver::kDirectory);
+}
+
+TEST(WatchDirectory, QueuesCreationsAttributeChangesAndDeletionsWithTheirDueTimes) {
+  FakeTtyTree tree;
+  AddClassEntries(tree, {"ttyUSB0", "serial"});
   fakeNow = 7000;
-  DirWatcher& watcher = StartWatcher(dir.path().string());
+  DirWatcher& watcher = StartWatcher(tree.Roots());
 
-  const std::string node = dir.root() + "ttyUSB0";
+  const std::string node = tree.DevDir() + "ttyUSB0";
   CreateFile(node);
+  ASSERT_EQ(::chmod(node.c_str(), 0660), 0);
   ASSERT_EQ(::unlink(node.c_str()), 0);
-  ASSERT_EQ(::mkdir((dir.root() + "serial").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir((tree.DevDir() + "serial").c_str(), 0700), 0);
 
-  std::vector<DeviceEvent> got = TakeAtLeast(watcher.ring, 3);
+  std::vector<DeviceEvent> got = TakeAtLeast(watcher.ring, 4);
   EXPECT_EQ(got, (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, 7100},
+                                           {"ttyUSB0", 0x4, 7100},
                                            {"ttyUSB0", 0x200, 7000},
                                            {"serial", kIsDir | 0x100, 7100}}));
   EXPECT_FALSE(watcher.returned.load());
 }
 
 TEST(WatchDirectory, ASignalDuringTheWaitDoesNotEndTheWatcher) {
-  ScopedTempDir dir;
+  FakeTtyTree tree;
+  AddClassEntries(tree, {"ttyS4"});
   fakeNow = 100;
   struct sigaction action = {};
   action.sa_handler = [](int) {};
@@ -148,7 +169,7 @@ TEST(WatchDirectory, ASignalDuringTheWaitDoesNotEndTheWatcher) {
   struct sigaction previous = {};
   ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
 
-  DirWatcher& watcher = StartWatcher(dir.path().string());
+  DirWatcher& watcher = StartWatcher(tree.Roots());
   const pid_t tid = watcher.tid.load();
   ASSERT_EQ(syscall(SYS_tgkill, getpid(), tid, SIGUSR1), 0);
   // Once the kernel has delivered it, the wait it interrupted has failed with EINTR. (A
@@ -158,19 +179,21 @@ TEST(WatchDirectory, ASignalDuringTheWaitDoesNotEndTheWatcher) {
   EXPECT_TRUE(WaitFor([&] { return watcher.returned.load() || BlockedInSelect(tid); }));
   EXPECT_FALSE(watcher.returned.load()) << "an interrupted wait ended the watcher";
 
-  CreateFile(dir.root() + "ttyS4");
+  CreateFile(tree.DevDir() + "ttyS4");
   EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyS4", 0x100, 200}}));
   sigaction(SIGUSR1, &previous, nullptr);
 }
 
 TEST(WatchDirectory, AFullRingLeavesLaterEventsWithTheKernelAndLosesNone) {
-  ScopedTempDir dir;
-  fakeNow = 0;
-  DirWatcher& watcher = StartWatcher(dir.path().string());
+  FakeTtyTree tree;
   constexpr int kFiles = 45;
-  for (int i = 0; i < kFiles; ++i) CreateFile(dir.root() + "f" + std::to_string(100 + i));
+  for (int i = 0; i < kFiles; ++i)
+    tree.AddClassEntry("f" + std::to_string(100 + i), Driver::kDirectory);
+  fakeNow = 0;
+  DirWatcher& watcher = StartWatcher(tree.Roots());
+  for (int i = 0; i < kFiles; ++i) CreateFile(tree.DevDir() + "f" + std::to_string(100 + i));
 
-  ASSERT_TRUE(WaitFor([&] { return watcher.ring.Pending() == kRingSize - 1; }));
+  ASSERT_TRUE(WaitFor([&] { return testing::Pending(watcher.ring) == kRingSize - 1; }));
   std::vector<DeviceEvent> got = TakeAtLeast(watcher.ring, kFiles);
   ASSERT_EQ(got.size(), static_cast<std::size_t>(kFiles));
   for (int i = 0; i < kFiles; ++i) {
@@ -179,28 +202,84 @@ TEST(WatchDirectory, AFullRingLeavesLaterEventsWithTheKernelAndLosesNone) {
   }
 }
 
-TEST(WatchDirectory, EndsAtOnceWhenNoInotifyInstanceCanBeHad) {
-  ScopedTempDir dir;
-  DirWatcher* watcher = NewWatcher(dir.path().string());
-  watcher->go = false;
-  ASSERT_TRUE(watcher->Start(kWorkerStackSize));
-  // Leave no descriptor free, so inotify_init fails with EMFILE. Only the watcher runs
-  // while the limit is down (sanitizer runtimes need descriptors of their own).
-  const int lowestFree = ::open("/dev/null", O_RDONLY);
-  ASSERT_GE(lowestFree, 0);
-  ::close(lowestFree);
-  rlimit saved = {};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  rlimit tight = saved;
-  tight.rlim_cur = static_cast<rlim_t>(lowestFree);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  watcher->go = true;
-  const bool ended = WaitFor([&] { return watcher->returned.load(); });
-  setrlimit(RLIMIT_NOFILE, &saved);
+// Thousands of events of names without a class entry (udev, device-mapper, loop devices)
+// queue nothing, so a port behind them is not held back, and nothing about ports is lost
+// or reordered: not even the deletion of a port whose class entry went first.
+TEST(WatchDirectory, AStormOfUnrelatedEventsQueuesNothingInFrontOfPorts) {
+  FakeTtyTree tree;
+  AddClassEntries(tree, {"ttyS0", "ttyUSB3", "ttyACM9"});
+  tree.AddNodeFile("ttyS0", 0660);
+  fakeNow = 500;
+  DirWatcher& watcher = StartWatcher(tree.Roots());
+  // Known to the watcher from its start; without a class entry from here on.
+  ASSERT_EQ(::unlink((tree.ClassDir() + "ttyS0").c_str()), 0);
 
-  EXPECT_TRUE(ended) << "the watcher went on without an inotify descriptor";
-  CreateFile(dir.root() + "ttyUSB0");
-  EXPECT_EQ(watcher->ring.Pending(), 0);
+  constexpr int kStorm = 2500;
+  const std::string node = tree.DevDir() + "ttyUSB3";
+  for (int i = 0; i < kStorm; ++i) CreateFile(tree.DevDir() + "dm-" + std::to_string(i));
+  CreateFile(node);
+  for (int i = 0; i < kStorm; ++i) {
+    ASSERT_EQ(::unlink((tree.DevDir() + "dm-" + std::to_string(i)).c_str()), 0);
+  }
+  ASSERT_EQ(::chmod(node.c_str(), 0666), 0);
+  ASSERT_EQ(::unlink((tree.DevDir() + "ttyS0").c_str()), 0);
+  ASSERT_EQ(::unlink(node.c_str()), 0);
+  CreateFile(tree.DevDir() + "ttyACM9");
+
+  EXPECT_EQ(TakeAtLeast(watcher.ring, 5), (std::vector<DeviceEvent>{{"ttyUSB3", 0x100, 600},
+                                                                    {"ttyUSB3", 0x4, 600},
+                                                                    {"ttyS0", 0x200, 500},
+                                                                    {"ttyUSB3", 0x200, 500},
+                                                                    {"ttyACM9", 0x100, 600}}));
+}
+
+/// The limit of inotify instances a user may hold, or -1 when it cannot be read.
+long MaxUserInstances() {
+  std::ifstream limit("/proc/sys/fs/inotify/max_user_instances");
+  long value = -1;
+  return limit >> value ? value : -1;
+}
+
+// A user who holds every inotify instance allowed, as a desktop full of editors and file
+// managers may: the watcher then compares the directory with itself each period.
+TEST(WatchDirectory, PollsTheDirectoryWhenNoInotifyInstanceCanBeHad) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const long limit = MaxUserInstances();
+  if (limit < 0 || limit > 4096) GTEST_SKIP() << "inotify instance limit " << limit;
+
+  FakeTtyTree tree;
+  AddClassEntries(tree, {"ttyUSB0", "ttyS1"});
+  fakeNow = 3000;
+  std::atomic<int> initError{0};
+  // On the watcher's thread only: become a user of its own (the raw call changes this
+  // thread's credentials, not the process's) and use up that user's instances, as another
+  // program of the same user would. The descriptors stay open for the rest of the run.
+  auto useUpInstances = [&initError] {
+    if (syscall(SYS_setresuid, 64998, 64998, 64998) != 0) return;
+    while (inotify_init() >= 0) {
+    }
+    initError = errno;
+  };
+  DirWatcher& watcher = StartWatcher(tree.Roots(), useUpInstances, BlockedInSleep);
+  ASSERT_EQ(initError.load(), EMFILE) << "the instances were not used up";
+  EXPECT_FALSE(watcher.returned.load());
+
+  // One change at a time, each taken before the next, so each lands in a pass of its own.
+  const std::string node = tree.DevDir() + "ttyUSB0";
+  tree.AddNodeFile("ttyUSB0", 0600);
+  EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, 3100}}));
+  ASSERT_EQ(::chmod(node.c_str(), 0666), 0);
+  EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x4, 3100}}));
+  ASSERT_EQ(::unlink(node.c_str()), 0);
+  EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x200, 3000}}));
+
+  // Polling goes through the same filter: the unrelated node is not queued.
+  tree.AddNodeFile("sda1", 0600);
+  tree.AddNodeFile("ttyS1", 0600);
+  EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyS1", 0x100, 3100}}));
+  // And it sleeps in the kernel between passes rather than spinning.
+  EXPECT_TRUE(WaitFor([&] { return BlockedInSleep(watcher.tid); }));
+  EXPECT_FALSE(watcher.returned.load());
 }
 
 }  // namespace
