@@ -9,6 +9,10 @@ namespace plovik {
 inline constexpr const char* kDevRoot = "/dev/";
 inline constexpr const char* kTtyClassRoot = "/sys/class/tty/";
 
+/// Folders of persistent links that udev keeps below the device directory.
+inline constexpr const char* kSerialById = "serial/by-id/";
+inline constexpr const char* kSerialByPath = "serial/by-path/";
+
 struct PortRoots {
   std::string dev = kDevRoot;            ///< device nodes, ends in '/'
   std::string ttyClass = kTtyClassRoot;  ///< TTY class entries, ends in '/'

@@ -1,0 +1,69 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "ports/port_details.h"
+#include "ports/sysfs_attributes.h"
+#include "ports/unique_dir.h"
+
+namespace plovik {
+namespace {
+
+bool IsSymbolicLink(int dirFd, const dirent& entry) {
+  if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
+  // Some file systems leave the type to a separate look-up.
+  struct stat st {};
+  return ::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+}
+
+/// The symbolic links directly in `dir` (which ends in '/') that resolve to `target`, a
+/// canonical path, in byte order; `skip` is an entry name left out. A directory that cannot
+/// be read has none.
+std::vector<std::string> LinksTo(const std::string& dir, const std::string& target,
+                                 const std::string& skip = {}) {
+  std::vector<std::string> links;
+  UniqueDir stream(::opendir(dir.c_str()));
+  if (!stream.Valid()) return links;
+  const int dirFd = ::dirfd(stream.Get());
+  while (const dirent* entry = ::readdir(stream.Get())) {
+    if (entry->d_name == skip || !IsSymbolicLink(dirFd, *entry)) continue;
+    std::string path = dir + entry->d_name;
+    // Dangling links resolve to nothing and drop out here.
+    if (CanonicalPath(path) == target) links.push_back(std::move(path));
+  }
+  std::sort(links.begin(), links.end());
+  return links;
+}
+
+std::optional<std::string> NodeTarget(const std::string& name, const PortRoots& roots) {
+  if (!IsBareName(name)) return std::nullopt;
+  return CanonicalPath(roots.dev + name);
+}
+
+}  // namespace
+
+std::vector<std::string> StablePaths(const std::string& name, const PortRoots& roots) {
+  const std::optional<std::string> target = NodeTarget(name, roots);
+  if (!target) return {};
+  std::vector<std::string> paths = LinksTo(roots.dev + kSerialById, *target);
+  std::vector<std::string> byPath = LinksTo(roots.dev + kSerialByPath, *target);
+  std::vector<std::string> aliases = LinksTo(roots.dev, *target, name);
+  paths.insert(paths.end(), byPath.begin(), byPath.end());
+  paths.insert(paths.end(), aliases.begin(), aliases.end());
+  return paths;
+}
+
+std::string StablePath(const std::string& name, const PortRoots& roots) {
+  if (const std::optional<std::string> target = NodeTarget(name, roots)) {
+    for (const char* folder : {kSerialById, kSerialByPath}) {
+      std::vector<std::string> links = LinksTo(roots.dev + folder, *target);
+      if (!links.empty()) return links.front();
+    }
+  }
+  return roots.dev + name;
+}
+
+}  // namespace plovik
