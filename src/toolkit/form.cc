@@ -28,6 +28,8 @@ TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {
   g_signal_connect(client_, "button-release-event", G_CALLBACK(&TForm::OnButtonRelease), this);
   // The client area takes the pointer, so it asks for the tooltips of the controls on it.
   gtk_widget_set_has_tooltip(client_, TRUE);
+  hintLabel_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(gtk_label_new(nullptr))));
+  gtk_widget_show(hintLabel_.get());
   g_signal_connect(client_, "query-tooltip", G_CALLBACK(&TForm::OnQueryTooltip), this);
   g_signal_connect(window_, "scroll-event", G_CALLBACK(&TForm::OnScroll), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&TForm::OnKeyPress), this);
@@ -37,6 +39,7 @@ TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {
 }
 
 TForm::~TForm() {
+  gtk_widget_destroy(hintLabel_.get());  // out of the tooltip window, if it is in one
   gtk_widget_destroy(window_);
   g_object_unref(window_);
 }
@@ -279,7 +282,8 @@ gboolean TForm::OnQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboardMode
   }
   if (!ok || info.Lines.empty()) return FALSE;
   // Plain text: whatever the lines hold is never read as markup.
-  gtk_tooltip_set_text(tooltip, HintText(info.Lines).c_str());
+  gtk_label_set_text(GTK_LABEL(form->hintLabel_.get()), HintText(info.Lines).c_str());
+  gtk_tooltip_set_custom(tooltip, form->hintLabel_.get());
   GdkRectangle area{info.CursorRect.Left, info.CursorRect.Top, info.CursorRect.Width,
                     info.CursorRect.Height};
   gtk_tooltip_set_tip_area(tooltip, &area);

@@ -9,6 +9,7 @@
 
 #include "toolkit/color.h"
 #include "toolkit/component.h"
+#include "toolkit/gobject_ptr.h"
 #include "toolkit/hint.h"
 
 namespace plovik {
@@ -128,6 +129,9 @@ class TForm : public TComponent {
   GtkWidget* client_ = nullptr;
   std::string caption_;
   std::vector<TControl*> controls_;
+  /// The tooltip's text, a label of our own: GTK's own tooltip label wraps long lines, and
+  /// a device path broken in the middle is hard to read.
+  GObjectPtr<GtkWidget> hintLabel_;
   TPopupMenu* popupMenu_ = nullptr;
   int clientWidth_ = 0;
   int clientHeight_ = 0;

@@ -92,6 +92,11 @@ class Window:
         self.session.run(["xdotool", "mousemove", "--window", str(self.wid), str(x), str(y),
                           "click", str(button)], check=True)
 
+    def move_pointer(self, x, y):
+        """Moves the pointer to client (x, y)."""
+        self.session.run(["xdotool", "mousemove", "--window", str(self.wid), str(x), str(y)],
+                         check=True)
+
     def key(self, *keys):
         self.session.run(["xdotool", "key", "--window", str(self.wid), *keys], check=True)
 
