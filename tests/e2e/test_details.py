@@ -18,6 +18,8 @@ from plovik_e2e.tooltip import TooltipReader  # noqa: E402
 BOARD_ID = "usb-Example_Maker_Plovik_Test_Board_PLV42-if00-port0"
 BOARD_PATH = "pci-0000:00:14.0-usb-0:4:1.0-port0"
 SCOPE_PATH = "pci-0000:00:14.0-usb-0:5:1.0-port0"
+# Text read from a device is shown as it is: markup stays literal, a control byte escaped.
+SCOPE_PRODUCT = b"Kestrel <b>Scope</b> Probe\x07"
 
 
 def words(text):
@@ -34,7 +36,7 @@ class Details(FakeTreeCase):
     def add_scope(self):
         # No by-id link (no serial number): the by-path link is the stable path.
         self.devices.add_usb_adapter(
-            "ttyUSB1", "1-5", "1a86", "7523", "Kestrel Labs", "Kestrel Scope Probe", "",
+            "ttyUSB1", "1-5", "1a86", "7523", "Kestrel Labs", SCOPE_PRODUCT, "",
             driver="ch341", by_path=SCOPE_PATH)
 
     def start(self, **kwargs):
@@ -64,7 +66,7 @@ class Details(FakeTreeCase):
         popup = self.tips.rest_at(75, self.view.row_y(3) + 2)
         self.assertIsNotNone(popup, "the next row's tooltip shows")
         scope = self.tips.read(popup)
-        self.assert_says(scope, "Kestrel Scope Probe", "ch341", "by-path")
+        self.assert_says(scope, "Kestrel <b>Scope</b> Probe\\x07", "ch341", "by-path")
         self.assertNotIn(words("Test Board"), words(scope))
 
     def test_middle_click_copies_the_stable_path_and_flashes_the_row(self):
