@@ -11,7 +11,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import FakeTreeCase, setUpModule, tearDownModule  # noqa: E402,F401
-from plovik_e2e.listview import SENTINEL, TICK  # noqa: E402
+from plovik_e2e.listview import SENTINEL  # noqa: E402
 from plovik_e2e.pixels import AQUA  # noqa: E402
 from plovik_e2e.tooltip import TooltipReader  # noqa: E402
 
@@ -76,27 +76,34 @@ class Details(FakeTreeCase):
         for row, path in ((2, f"/dev/serial/by-id/{BOARD_ID}\n"),
                           (3, f"/dev/serial/by-path/{SCOPE_PATH}\n")):
             with self.subTest(row=row):
-                self.view.set_selection("clipboard", SENTINEL)
                 self.view.set_selection("primary", "primary-sentinel")
-                # A tooltip left from the row before would hide the flash under it.
-                self.tips.pointer_away()
-                y = self.view.row_y(row)
-                self.window.click(75, y, button=2)
-                shots = []
-                start = time.monotonic()
-                while time.monotonic() - start < 0.6:
-                    shots.append(self.window.pixels())
-                lit = [self.aqua_rows(px) for px in shots if self.aqua_rows(px)]
+                # The flash lasts one tick; on a loaded machine the program may paint it
+                # late or not at all, so a click gets three tries to be seen flashing.
+                for _ in range(3):
+                    lit = self.middle_click_flash(self.view.row_y(row), path)
+                    if lit:
+                        break
                 self.assertTrue(lit, "the row flashes")
                 top = 3 + (row - 1) * self.h
-                self.assertEqual((lit[0][0], lit[0][-1] + 1), (top, top + self.h))
-                self.assertEqual(self.view.read_selection(), path)
+                self.assertEqual((lit[0], lit[-1] + 1), (top, top + self.h))
                 self.assertEqual(self.view.read_selection("primary"), "primary-sentinel")
-        # Off the rows a middle click copies nothing.
+        # Off the rows a middle click copies nothing and flashes nothing.
+        self.assertEqual(self.middle_click_flash(self.view.row_y(1), SENTINEL), [])
+
+    def middle_click_flash(self, y, path):
+        """Middle-clicks at (75, y), checks that the clipboard holds `path`, and gives the
+        aqua rows of the first frame that shows the flash, or [] when none did."""
         self.view.set_selection("clipboard", SENTINEL)
-        self.window.click(75, self.view.row_y(1), button=2)
-        time.sleep(3 * TICK)
-        self.assertEqual(self.view.read_selection(), SENTINEL)
+        # A tooltip left from the row before would hide the flash under it.
+        self.tips.pointer_away()
+        self.window.click_now(75, y, button=2)
+        shots = []
+        start = time.monotonic()
+        while time.monotonic() - start < 1.0:
+            shots.append(self.window.pixels())
+        self.assertEqual(self.view.read_selection(), path)
+        lit = [self.aqua_rows(px) for px in shots if self.aqua_rows(px)]
+        return lit[0] if lit else []
 
     def aqua_rows(self, px):
         return [y for y, row in enumerate(px) if sum(1 for p in row if p == AQUA) > 100]

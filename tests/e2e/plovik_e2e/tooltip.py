@@ -44,7 +44,9 @@ class TooltipReader:
 
     def pointer_away(self):
         """Moves the pointer off the program's window, so any tooltip goes; remembers the
-        pop-up windows that stay, which are no tooltips of ours."""
+        pop-up windows that stay, which are no tooltips of ours. Then waits out GTK's
+        browse mode (500 ms after a tooltip hides), in which the next one would show
+        almost at once instead of after the usual delay."""
         self.session.run(["xdotool", "mousemove", "0", "0"], check=True)
         time.sleep(0.3)
         deadline = time.monotonic() + TOOLTIP_WAIT
@@ -52,6 +54,7 @@ class TooltipReader:
         while self._before and time.monotonic() < deadline:
             time.sleep(0.1)
             self._before = {w.id for w, _ in self.popups()}
+        time.sleep(0.6)
 
     def new_popups(self):
         return [(w, g) for w, g in self.popups() if w.id not in getattr(self, "_before", ())]
