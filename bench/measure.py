@@ -439,7 +439,7 @@ def run_tick_bench(path):
                         f"--benchmark_out={out.name}", "--benchmark_out_format=json"],
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         report = json.load(open(out.name))
-    burst, ticks = None, {}
+    burst, ticks, tooltips = None, {}, {}
     for b in report["benchmarks"]:
         if b.get("error_occurred"):
             raise RuntimeError(f"{b['name']}: {b.get('error_message')}")
@@ -448,7 +448,10 @@ def run_tick_bench(path):
         elif b["name"].startswith("BM_Tick/") and b.get("aggregate_name") == "median":
             mode = int(b["name"].split("/")[1].split(":")[1])
             ticks[mode] = b
-    return burst, ticks
+        elif b.get("aggregate_name") == "median" and b["name"].startswith(
+                ("BM_DescribePort", "BM_StablePath", "BM_ExplainUnlistedPorts")):
+            tooltips[b["name"].split("/")[0]] = b
+    return burst, ticks, tooltips
 
 
 # --- the table ------------------------------------------------------------------------------
@@ -519,7 +522,7 @@ def main():
     progress("bench_ports")
     scan = run_scan_bench(os.path.join(build, "bench", "ports", "bench_ports"))
     progress("bench_tick")
-    burst, ticks = run_tick_bench(os.path.join(build, "bench", "tick", "bench_tick"))
+    burst, ticks, tooltips = run_tick_bench(os.path.join(build, "bench", "tick", "bench_tick"))
 
     table.section(f"start-up: exec -> window mapped, median of {args.startup_runs} runs "
                   "(baseline: bare GTK+ 2 window 150x81, one label)")
@@ -612,6 +615,19 @@ def main():
         table.add(f"tick p99, {label}", f"{ticks[mode]['p99_us']:.2f} us",
                   f"{ticks[0]['p99_us']:.2f} us", ticks[mode]["p99_us"] / ticks[0]["p99_us"],
                   "", None)
+
+    table.section("tooltips, read on the GUI thread when asked, beside the quiet tick "
+                  "(bench_tick, median of 5)")
+    for name, label, goal in (
+            ("BM_DescribePort", "a port's tooltip: 3 links in a /dev of 300", 1000.0),
+            ("BM_StablePath", "what a middle click copies, same tree", None),
+            ("BM_ExplainUnlistedPorts", "why ports are not listed: 60 class entries", None),
+            ("BM_DescribePortHere", "this machine's ttyS0 from the real /sys", None)):
+        if name not in tooltips:
+            continue
+        t = tooltips[name]["real_time"]
+        table.add(label, f"{t:.2f} us", f"{quiet:.2f} us", t / quiet,
+                  "" if goal is None else f"< {goal:.0f} us", None if goal is None else t < goal)
 
     print()
     table.print()

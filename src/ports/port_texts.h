@@ -1,5 +1,10 @@
 #pragma once
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
 namespace plovik {
 
 // The words of the port tooltips. The product and interface strings, names and numbers
@@ -16,6 +21,34 @@ inline constexpr const char* kMiddleClickCopies = "middle-click copies ";
 
 inline constexpr const char* kEveryPortListed = "every serial port with a driver is listed";
 inline constexpr const char* kNoHardware = "no hardware answers at this port";
-inline constexpr const char* kNoPermission = "no read and write permission";
+// Fields in braces are filled in by `FillText`.
+inline constexpr const char* kNoPermission =
+    "no read and write permission (owner {owner}, group {group}, {mode}): {advice}";
+inline constexpr const char* kGroupLacksPermission = "its group {group} may not read and write it";
+inline constexpr const char* kRefusedInGroup = "access is refused although you are in {group}";
+inline constexpr const char* kAddedAfterLogin =
+    "you were added to {group} after this login: log out and in again";
+inline constexpr const char* kAddUserToGroup = "sudo adduser {user} {group}";
+
+/// `text` with each "{field}" of `fields` replaced by its value. Values are not searched
+/// again, so a name that happens to contain a field's spelling stays as it is.
+inline std::string FillText(
+    std::string_view text,
+    std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    bool replaced = false;
+    for (const auto& [field, value] : fields) {
+      if (text.substr(at).starts_with(field)) {
+        out += value;
+        at += field.size();
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[at++];
+  }
+  return out;
+}
 
 }  // namespace plovik

@@ -19,10 +19,16 @@ bool IsSymbolicLink(int dirFd, const dirent& entry) {
   return ::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
-/// The symbolic links directly in `dir` (which ends in '/') that resolve to `target`, a
-/// canonical path, in byte order; `skip` is an entry name left out. A directory that cannot
-/// be read has none.
-std::vector<std::string> LinksTo(const std::string& dir, const std::string& target,
+/// A file's identity: two paths resolve to the same node exactly when these agree.
+struct NodeId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const NodeId&) const = default;
+};
+
+/// The symbolic links directly in `dir` (which ends in '/') that resolve to `target`, in byte
+/// order; `skip` is an entry name left out. A directory that cannot be read has none.
+std::vector<std::string> LinksTo(const std::string& dir, const NodeId& target,
                                  const std::string& skip = {}) {
   std::vector<std::string> links;
   UniqueDir stream(::opendir(dir.c_str()));
@@ -30,23 +36,27 @@ std::vector<std::string> LinksTo(const std::string& dir, const std::string& targ
   const int dirFd = ::dirfd(stream.Get());
   while (const dirent* entry = ::readdir(stream.Get())) {
     if (entry->d_name == skip || !IsSymbolicLink(dirFd, *entry)) continue;
-    std::string path = dir + entry->d_name;
-    // Dangling links resolve to nothing and drop out here.
-    if (CanonicalPath(path) == target) links.push_back(std::move(path));
+    // One stat through the whole chain of links is far cheaper than spelling out the
+    // resolved path; dangling links fail it and drop out.
+    struct stat st {};
+    if (::fstatat(dirFd, entry->d_name, &st, 0) != 0) continue;
+    if (NodeId{st.st_dev, st.st_ino} == target) links.push_back(dir + entry->d_name);
   }
   std::sort(links.begin(), links.end());
   return links;
 }
 
-std::optional<std::string> NodeTarget(const std::string& name, const PortRoots& roots) {
+std::optional<NodeId> NodeTarget(const std::string& name, const PortRoots& roots) {
   if (!IsBareName(name)) return std::nullopt;
-  return CanonicalPath(roots.dev + name);
+  struct stat st {};
+  if (::stat((roots.dev + name).c_str(), &st) != 0) return std::nullopt;
+  return NodeId{st.st_dev, st.st_ino};
 }
 
 }  // namespace
 
 std::vector<std::string> StablePaths(const std::string& name, const PortRoots& roots) {
-  const std::optional<std::string> target = NodeTarget(name, roots);
+  const std::optional<NodeId> target = NodeTarget(name, roots);
   if (!target) return {};
   std::vector<std::string> paths = LinksTo(roots.dev + kSerialById, *target);
   std::vector<std::string> byPath = LinksTo(roots.dev + kSerialByPath, *target);
@@ -57,7 +67,7 @@ std::vector<std::string> StablePaths(const std::string& name, const PortRoots& r
 }
 
 std::string StablePath(const std::string& name, const PortRoots& roots) {
-  if (const std::optional<std::string> target = NodeTarget(name, roots)) {
+  if (const std::optional<NodeId> target = NodeTarget(name, roots)) {
     for (const char* folder : {kSerialById, kSerialByPath}) {
       std::vector<std::string> links = LinksTo(roots.dev + folder, *target);
       if (!links.empty()) return links.front();

@@ -54,9 +54,20 @@ std::optional<std::string> LinkTargetName(const std::string& path) {
 }
 
 std::optional<std::string> CanonicalPath(const std::string& path) {
-  std::unique_ptr<char, decltype(&::free)> resolved(::realpath(path.c_str(), nullptr), &::free);
-  if (!resolved) return std::nullopt;
-  return std::string(resolved.get());
+  // The kernel resolves the whole path in one open, and names what it opened through
+  // /proc/self/fd; realpath() instead reads every component as a link, which in sysfs's deep
+  // trees costs a dozen system calls more. It remains the way when /proc is not there.
+  UniqueFd fd(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (!fd.Valid()) return std::nullopt;
+  char resolved[PATH_MAX];
+  const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+  const ssize_t length = ::readlink(self.c_str(), resolved, sizeof resolved);
+  if (length > 0 && static_cast<std::size_t>(length) < sizeof resolved && resolved[0] == '/') {
+    return std::string(resolved, static_cast<std::size_t>(length));
+  }
+  std::unique_ptr<char, decltype(&::free)> spelled(::realpath(path.c_str(), nullptr), &::free);
+  if (!spelled) return std::nullopt;
+  return std::string(spelled.get());
 }
 
 bool IsBareName(const std::string& name) {

@@ -55,44 +55,59 @@ std::string PermissionAdvice(const struct stat& node, const GroupFacts& facts,
                              const std::optional<GroupRecord>& group) {
   const std::string groupName = GroupName(node.st_gid, group);
   if ((node.st_mode & kGroupReadWrite) != kGroupReadWrite) {
-    return "its group " + groupName + " may not read and write it";
+    return FillText(kGroupLacksPermission, {{"{group}", groupName}});
   }
   const auto& held = facts.processGroups;
   if (std::find(held.begin(), held.end(), node.st_gid) != held.end()) {
-    return "access is refused although you are in " + groupName;
+    return FillText(kRefusedInGroup, {{"{group}", groupName}});
   }
   // The group database may already list the user while this login still carries the groups
   // it started with.
   const bool listed = facts.primaryGroup == node.st_gid ||
                       (group && std::find(group->members.begin(), group->members.end(),
                                           facts.userName) != group->members.end());
-  if (listed) return "you were added to " + groupName + " after this login: log out and in again";
-  return "sudo adduser " + facts.userName + " " + groupName;
+  if (listed) return FillText(kAddedAfterLogin, {{"{group}", groupName}});
+  return FillText(kAddUserToGroup, {{"{user}", facts.userName}, {"{group}", groupName}});
 }
 
 std::string PermissionReason(const struct stat& node, const GroupFacts& facts) {
   const std::optional<GroupRecord> group =
       facts.groupById ? facts.groupById(node.st_gid) : std::nullopt;
-  return std::string(kNoPermission) + " (owner " + OwnerName(node.st_uid, facts) + ", group " +
-         GroupName(node.st_gid, group) + ", " + ModeText(node.st_mode) +
-         "): " + PermissionAdvice(node, facts, group);
+  return FillText(kNoPermission, {{"{owner}", OwnerName(node.st_uid, facts)},
+                                  {"{group}", GroupName(node.st_gid, group)},
+                                  {"{mode}", ModeText(node.st_mode)},
+                                  {"{advice}", PermissionAdvice(node, facts, group)}});
 }
+
+/// `given`, or else the real facts, read on first use: a look-up in the user databases can
+/// be slow (NSS may ask a directory server) and most calls never need one.
+class LazyFacts {
+ public:
+  explicit LazyFacts(const GroupFacts* given) : given_(given) {}
+  const GroupFacts& Get() {
+    if (given_ != nullptr) return *given_;
+    if (!read_) read_ = CurrentGroupFacts();
+    return *read_;
+  }
+
+ private:
+  const GroupFacts* given_;
+  std::optional<GroupFacts> read_;
+};
 
 /// Why `name`, rejected by the qualification, is not listed.
 std::string Reason(const std::string& name, const struct stat& node, const PortRoots& roots,
-                   const GroupFacts& facts) {
+                   LazyFacts& facts) {
   // An empty UART slot needs no permission advice: nothing would answer anyway.
   if (ReadAttribute(roots.ttyClass + name + "/type") == kUnknownUartType) return kNoHardware;
   if (::access((roots.dev + name).c_str(), R_OK | W_OK) != 0) {
-    return PermissionReason(node, facts);
+    return PermissionReason(node, facts.Get());
   }
   // The node opens, so the terminal probe of a UART was what failed.
   return kNoHardware;
 }
 
-}  // namespace
-
-std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots, const GroupFacts& facts) {
+std::vector<std::string> Explain(const PortRoots& roots, LazyFacts facts) {
   PortNameList unlisted;
   for (const std::string& name : ListTtyClassEntries(roots.ttyClass)) {
     if (!IsBareName(name)) continue;
@@ -112,6 +127,16 @@ std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots, const Grou
   }
   if (lines.empty()) lines.emplace_back(kEveryPortListed);
   return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots) {
+  return Explain(roots, LazyFacts(nullptr));
+}
+
+std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots, const GroupFacts& facts) {
+  return Explain(roots, LazyFacts(&facts));
 }
 
 }  // namespace plovik

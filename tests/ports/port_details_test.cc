@@ -1,0 +1,243 @@
+#include "ports/port_details.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fake_device_tree.h"
+
+namespace plovik {
+namespace {
+
+using testing::FakeDeviceTree;
+using testing::OpenDescriptorCount;
+using testing::UartShape;
+using testing::UsbStrings;
+using Lines = std::vector<std::string>;
+
+const UsbStrings kFtdi{"FT232R USB UART", "FTDI", "A50285BI", "0403", "6001", "FT232R USB UART"};
+
+// Each case builds one device in a fresh tree (node dev/NAME, no links) and expects the whole
+// tooltip, so a line in the wrong place, a line too many or an empty line all show.
+struct DescribeCase {
+  const char* id;  ///< the case's name in the test list
+  const char* what;
+  const char* name;
+  std::function<void(FakeDeviceTree&)> build;
+  Lines details;  ///< every line but the last, which is the middle-click line
+};
+
+void PrintTo(const DescribeCase& c, std::ostream* out) { *out << c.what; }
+
+class DescribePortCases : public ::testing::TestWithParam<DescribeCase> {};
+
+TEST_P(DescribePortCases, GivesTheWholeTooltip) {
+  const DescribeCase& c = GetParam();
+  FakeDeviceTree tree;
+  c.build(tree);
+  tree.AddNode(c.name, 0666);
+  Lines expected = c.details;
+  expected.push_back("middle-click copies " + tree.DevDir() + c.name);
+  EXPECT_EQ(DescribePort(c.name, tree.Roots()), expected) << c.what;
+}
+
+const DescribeCase kDescribeCases[] = {
+    {"FtdiSameInterface",
+     "usb-serial, interface named like the product",
+     "ttyUSB0",
+     [](FakeDeviceTree& t) { t.AddUsbSerial("ttyUSB0", "1-4", "ftdi_sio", kFtdi); },
+     {"FT232R USB UART", "FTDI, 0403:6001, serial A50285BI", "driver ftdi_sio, USB 1-4:1.0"}},
+    {"FtdiOwnInterface",
+     "usb-serial, interface with its own name",
+     "ttyUSB1",
+     [](FakeDeviceTree& t) {
+       UsbStrings s{"Dual RS232-HS", "FTDI", "FT4ZX1", "0403", "6010", "Port B"};
+       t.AddUsbSerial("ttyUSB1", "3-1.2", "ftdi_sio", s);
+     },
+     {"Dual RS232-HS — Port B", "FTDI, 0403:6010, serial FT4ZX1",
+      "driver ftdi_sio, USB 3-1.2:1.0"}},
+    {"CdcAcm",
+     "cdc_acm: the TTY hangs off the interface",
+     "ttyACM0",
+     [](FakeDeviceTree& t) {
+       t.AddCdcAcm(
+           "ttyACM0", "1-2",
+           {"Arduino Uno", "Arduino (www.arduino.cc)", "7563331", "2341", "0043", std::nullopt});
+     },
+     {"Arduino Uno", "Arduino (www.arduino.cc), 2341:0043, serial 7563331",
+      "driver cdc_acm, USB 1-2:1.0"}},
+    {"NoStrings",
+     "usb-serial without any strings: the driver names it",
+     "ttyUSB2",
+     [](FakeDeviceTree& t) {
+       t.AddUsbSerial("ttyUSB2", "1-1", "ch341",
+                      {std::nullopt, std::nullopt, std::nullopt, "1a86", "7523", std::nullopt});
+     },
+     {"ch341", "1a86:7523", "driver ch341, USB 1-1:1.0"}},
+    {"InterfaceOnlyBlanks",
+     "only the interface string, one ID, blank strings",
+     "ttyUSB3",
+     [](FakeDeviceTree& t) {
+       t.AddUsbSerial("ttyUSB3", "2-1", "cp210x",
+                      {"   ", "\t", "", "10c4", std::nullopt, "CP2102"});
+     },
+     {"CP2102", "driver cp210x, USB 2-1:1.0"}},
+    {"OddBytes",
+     "odd bytes pass through raw; a second line and a NUL cut the value",
+     "ttyUSB4",
+     [](FakeDeviceTree& t) {
+       t.AddUsbSerial("ttyUSB4", "1-3", "pl2303",
+                      {"Caf\xE9 <b>&amp;\x1B", std::string("Prolific\0junk", 13), "12\n34", "67b",
+                       "2303", std::nullopt});
+     },
+     {"Caf\xE9 <b>&amp;\x1B", "Prolific, 067b:2303, serial 12", "driver pl2303, USB 1-3:1.0"}},
+    {"BadIds",
+     "IDs that are not hex are left out",
+     "ttyUSB5",
+     [](FakeDeviceTree& t) {
+       t.AddUsbSerial("ttyUSB5", "1-5", "ftdi_sio",
+                      {"Gadget", std::nullopt, std::nullopt, "04g3", "60011", std::nullopt});
+     },
+     {"Gadget", "driver ftdi_sio, USB 1-5:1.0"}},
+    {"UartPnp",
+     "UART found through PnP",
+     "ttyS0",
+     [](FakeDeviceTree& t) { t.AddUart("ttyS0", UartShape::kPnp, "4", "0x3F8", "4"); },
+     {"serial", "driver serial, port 0x3F8, irq 4"}},
+    {"UartSerialBase",
+     "UART behind serial-base port and ctrl devices: the hardware's driver",
+     "ttyS1",
+     [](FakeDeviceTree& t) { t.AddUart("ttyS1", UartShape::kSerialBase, "4", "0x2F8", "3"); },
+     {"serial8250", "driver serial8250, port 0x2F8, irq 3"}},
+    {"UartMmio",
+     "memory-mapped platform UART",
+     "ttyAMA0",
+     [](FakeDeviceTree& t) { t.AddUart("ttyAMA0", UartShape::kMmio, "3", "0x00000000", "29"); },
+     {"uart-pl011", "driver uart-pl011, memory 0xFE201000, irq 29"}},
+    {"NoClassEntry",
+     "no class entry at all: only the middle-click line",
+     "ttyUSB9",
+     [](FakeDeviceTree&) {},
+     {}},
+};
+
+std::string CaseName(const ::testing::TestParamInfo<DescribeCase>& tested) {
+  return tested.param.id;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DescribePortCases, ::testing::ValuesIn(kDescribeCases), CaseName);
+
+// One adapter with every kind of link udev makes, and the links that must not count.
+class StablePathLinks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.AddUsbSerial("ttyUSB0", "1-4", "ftdi_sio", kFtdi);
+    tree_.AddNode("ttyUSB0", 0666);
+    tree_.AddUsbSerial("ttyUSB1", "1-5", "ftdi_sio", kFtdi);
+    tree_.AddNode("ttyUSB1", 0666);
+    tree_.AddNode("tty0", 0666);
+  }
+  std::string Dev(const std::string& path) const { return tree_.DevDir() + path; }
+
+  FakeDeviceTree tree_;
+};
+
+TEST_F(StablePathLinks, ListsEveryLinkToThePortInItsPlace) {
+  // Unsigned byte order: '_' (0x5F) before 'a', 'z' before 0xC3.
+  tree_.AddById("usb-\xC3\xA9tage-if00", "../../ttyUSB0");
+  tree_.AddById("usb-z-if00", "../../ttyUSB0");
+  tree_.AddById("usb-FTDI_A50285BI-if00-port0", "../../ttyUSB0");
+  tree_.AddById("usb-FTDI_OTHER-if00-port0", "../../ttyUSB1");  // another port
+  tree_.AddById("usb-FTDI_GONE-if00-port0", "../../ttyUSB7");   // dangling
+  tree_.AddByPath("pci-0000:00:14.0-usb-0:4:1.0-port0", "../../ttyUSB0");
+  tree_.AddAlias("arduino", "ttyUSB0");
+  tree_.AddAlias("modem", "serial/by-id/usb-z-if00");  // a chain still ends at the port
+  tree_.AddAlias("console-link", "tty0");
+  tree_.AddAlias("stale", "ttyUSB8");
+
+  const Lines expected = {Dev("serial/by-id/usb-FTDI_A50285BI-if00-port0"),
+                          Dev("serial/by-id/usb-z-if00"),
+                          Dev("serial/by-id/usb-\xC3\xA9tage-if00"),
+                          Dev("serial/by-path/pci-0000:00:14.0-usb-0:4:1.0-port0"),
+                          Dev("arduino"),
+                          Dev("modem")};
+  EXPECT_EQ(StablePaths("ttyUSB0", tree_.Roots()), expected);
+  EXPECT_EQ(StablePath("ttyUSB0", tree_.Roots()), expected.front());
+
+  const Lines tooltip = DescribePort("ttyUSB0", tree_.Roots());
+  ASSERT_GE(tooltip.size(), expected.size() + 1);
+  const Lines tail(tooltip.end() - static_cast<std::ptrdiff_t>(expected.size()) - 1,
+                   tooltip.end() - 1);
+  EXPECT_EQ(tail, expected);
+  EXPECT_EQ(tooltip.back(), "middle-click copies " + expected.front());
+
+  EXPECT_EQ(StablePaths("ttyUSB1", tree_.Roots()),
+            Lines{Dev("serial/by-id/usb-FTDI_OTHER-if00-port0")});
+}
+
+TEST_F(StablePathLinks, MiddleClickFallsBackToByPathThenToTheNode) {
+  tree_.AddById("usb-FTDI_OTHER-if00-port0", "../../ttyUSB1");
+  tree_.AddByPath("pci-0000:00:14.0-usb-0:4:1.0-port0", "../../ttyUSB0");
+  tree_.AddByPath("pci-0000:00:14.0-usb-0:10:1.0-port0", "../../ttyUSB0");
+  tree_.AddAlias("arduino", "ttyUSB0");
+  EXPECT_EQ(StablePath("ttyUSB0", tree_.Roots()),
+            Dev("serial/by-path/pci-0000:00:14.0-usb-0:10:1.0-port0"));
+  // An alias is listed but never copied.
+  tree_.AddAlias("usbserial", "ttyUSB1");
+  EXPECT_EQ(StablePath("ttyUSB1", tree_.Roots()), Dev("serial/by-id/usb-FTDI_OTHER-if00-port0"));
+  EXPECT_EQ(StablePath("tty0", tree_.Roots()), Dev("tty0"));
+  EXPECT_EQ(StablePaths("tty0", tree_.Roots()), Lines{});
+}
+
+TEST(StablePath, WithoutSerialFoldersOrNodeIsTheNodePath) {
+  FakeDeviceTree tree;
+  tree.AddUsbSerial("ttyUSB0", "1-4", "ftdi_sio", kFtdi);
+  tree.AddNode("ttyUSB0", 0666);
+  EXPECT_EQ(StablePath("ttyUSB0", tree.Roots()), tree.DevDir() + "ttyUSB0");
+  // A link to a node that is gone resolves to nothing, like the missing node itself.
+  tree.AddById("usb-x", "../../ttyUSB3");
+  EXPECT_EQ(StablePath("ttyUSB3", tree.Roots()), tree.DevDir() + "ttyUSB3");
+  EXPECT_EQ(StablePaths("ttyUSB3", tree.Roots()), Lines{});
+  // Names that are no single entry never walk out of the device directory.
+  EXPECT_EQ(StablePaths("..", tree.Roots()), Lines{});
+  EXPECT_EQ(DescribePort("../dev/ttyUSB0", tree.Roots()).size(), 1u);
+}
+
+TEST(PortDetails, LeavesNoDescriptorOpen) {
+  FakeDeviceTree tree;
+  tree.AddUsbSerial("ttyUSB0", "1-4", "ftdi_sio", kFtdi);
+  tree.AddNode("ttyUSB0", 0666);
+  tree.AddById("usb-a", "../../ttyUSB0");
+  tree.AddAlias("arduino", "ttyUSB0");
+  const int before = OpenDescriptorCount();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(DescribePort("ttyUSB0", tree.Roots()).size(), 6u);
+  }
+  EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// The kernel's own tree, where there is a UART: the shape the fake tree copies must be the one
+// this kernel shows, serial-base layers included.
+TEST(PortDetailsOnThisMachine, NameTheUartsHardwareDriver) {
+  const std::string device = std::string(kTtyClassRoot) + "ttyS0/device";
+  if (::access(device.c_str(), F_OK) != 0) GTEST_SKIP() << "this machine has no ttyS0";
+  const Lines lines = DescribePort("ttyS0");
+  const auto driverLine = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("driver ");
+  });
+  ASSERT_NE(driverLine, lines.end());
+  const std::string driver = driverLine->substr(7, driverLine->find(',') - 7);
+  EXPECT_NE(driver, "port");
+  EXPECT_NE(driver, "ctrl");
+  EXPECT_EQ(lines.front(), driver);
+  EXPECT_NE(driverLine->find(", irq "), std::string::npos) << *driverLine;
+  EXPECT_EQ(lines.back(), "middle-click copies " + StablePath("ttyS0"));
+}
+
+}  // namespace
+}  // namespace plovik
