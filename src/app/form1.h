@@ -48,6 +48,9 @@ class TForm1 : public TForm, public ListSurface, public WindowTitle {
   void MenuItem1Click();
   void MenuItem2Click();
   void MenuItem3Click();
+  // Which device is this: the tooltips and the middle click (form1_hints.cc).
+  void MouseMiddleClickEvent();
+  void ShowHintEvent(THintInfo& info);
 
   // ListSurface: the window as the view logic sees it.
   using TForm::SetCaption;

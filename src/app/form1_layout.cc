@@ -69,7 +69,13 @@ TForm1::TForm1()
        std::initializer_list<TControl*>{&Panel1, &Label01, &Label02, &Label03, &Label04, &Label12,
                                         &Label23, &Label34, &LabelUP, &LabelDN}) {
     c->OnClick = [this] { MouseClickEvent(); };
+    c->OnMiddleClick = [this] { MouseMiddleClickEvent(); };
+    c->ShowHint = true;
+    c->OnShowHint = [this](THintInfo& info) { ShowHintEvent(info); };
   }
+  OnMiddleClick = [this] { MouseMiddleClickEvent(); };
+  ShowHint = true;
+  OnShowHint = [this](THintInfo& info) { ShowHintEvent(info); };
   Timer1.OnTimer = [this] { Timer1Timer(); };
   MenuItem1.OnClick = [this] { MenuItem1Click(); };
   MenuItem2.OnClick = [this] { MenuItem2Click(); };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "toolkit/component.h"
+#include "toolkit/hint.h"
 
 typedef struct _cairo cairo_t;
 
@@ -42,6 +43,15 @@ class TControl : public TComponent {
 
   /// Left-button click on the control.
   std::function<void()> OnClick;
+  /// Middle-button click on the control: pressed and released again over the window.
+  std::function<void()> OnMiddleClick;
+
+  /// Tooltip shown while the pointer rests on the control, when ShowHint is set; a line
+  /// feed separates lines. OnShowHint, when set, runs each time the tooltip is about to
+  /// show and may replace its lines, so a hint can be worked out only when it is wanted.
+  std::string Hint;
+  bool ShowHint = false;
+  std::function<void(THintInfo&)> OnShowHint;
 
   bool Contains(int x, int y) const {
     return x >= left_ && x < left_ + width_ && y >= top_ && y < top_ + height_;

@@ -20,11 +20,17 @@ TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {
   g_object_ref_sink(window_);
   client_ = gtk_drawing_area_new();
   gtk_widget_add_events(client_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
-                                     GDK_KEY_PRESS_MASK);
+                                     GDK_KEY_PRESS_MASK | GDK_POINTER_MOTION_MASK |
+                                     GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
   gtk_container_add(GTK_CONTAINER(window_), client_);
   g_signal_connect(client_, "expose-event", G_CALLBACK(&TForm::OnExpose), this);
   g_signal_connect(client_, "button-press-event", G_CALLBACK(&TForm::OnButtonPress), this);
   g_signal_connect(client_, "button-release-event", G_CALLBACK(&TForm::OnButtonRelease), this);
+  // The client area takes the pointer, so it asks for the tooltips of the controls on it.
+  gtk_widget_set_has_tooltip(client_, TRUE);
+  hintLabel_ = GObjectPtr<GtkWidget>(GTK_WIDGET(g_object_ref_sink(gtk_label_new(nullptr))));
+  gtk_widget_show(hintLabel_.get());
+  g_signal_connect(client_, "query-tooltip", G_CALLBACK(&TForm::OnQueryTooltip), this);
   g_signal_connect(window_, "scroll-event", G_CALLBACK(&TForm::OnScroll), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&TForm::OnKeyPress), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(&TForm::OnDelete), this);
@@ -33,6 +39,7 @@ TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {
 }
 
 TForm::~TForm() {
+  gtk_widget_destroy(hintLabel_.get());  // out of the tooltip window, if it is in one
   gtk_widget_destroy(window_);
   g_object_unref(window_);
 }
@@ -199,6 +206,7 @@ gboolean TForm::OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* form = static_cast<TForm*>(self);
   if (e->type != GDK_BUTTON_PRESS) return FALSE;  // double clicks add no second click
   if (e->button == 1) form->pressed_ = true;
+  if (e->button == 2) form->middlePressed_ = true;
   if (e->button == 3 && form->popupMenu_ != nullptr) {
     form->popupMenu_->Popup(e->button, e->time);
     return TRUE;
@@ -208,21 +216,77 @@ gboolean TForm::OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer self) {
 
 gboolean TForm::OnButtonRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
   auto* form = static_cast<TForm*>(self);
-  if (e->button != 1 || !form->pressed_) return FALSE;
-  form->pressed_ = false;
+  bool* pressed = nullptr;
+  if (e->button == 1) pressed = &form->pressed_;
+  if (e->button == 2) pressed = &form->middlePressed_;
+  if (pressed == nullptr || !*pressed) return FALSE;
+  *pressed = false;
   int x = static_cast<int>(e->x);
   int y = static_cast<int>(e->y);
   if (x < 0 || y < 0 || x >= form->clientWidth_ || y >= form->clientHeight_) return FALSE;
+  if (e->button == 1) {
+    form->DispatchClick(x, y, &TControl::OnClick, form->OnClick);
+  } else {
+    form->DispatchClick(x, y, &TControl::OnMiddleClick, form->OnMiddleClick);
+  }
+  return TRUE;
+}
+
+void TForm::DispatchClick(int x, int y, std::function<void()> TControl::*handler,
+                          const std::function<void()>& formHandler) {
   // The click goes to the topmost visible control under the pointer that takes clicks,
   // or to the form itself.
-  for (auto it = form->controls_.rbegin(); it != form->controls_.rend(); ++it) {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     TControl* c = *it;
-    if (c->Visible() && c->Contains(x, y) && c->OnClick) {
-      RunHandler(c->OnClick);
-      return TRUE;
+    if (c->Visible() && c->Contains(x, y) && c->*handler) {
+      RunHandler(c->*handler);
+      return;
     }
   }
-  RunHandler(form->OnClick);
+  RunHandler(formHandler);
+}
+
+gboolean TForm::OnQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboardMode,
+                               GtkTooltip* tooltip, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  // Hints follow the pointer; a tooltip asked for from the keyboard has no place to show.
+  if (keyboardMode) return FALSE;
+  // Like a click, the hint comes from the topmost visible control under the pointer that
+  // shows hints, or from the form itself.
+  const std::string* hint = &form->Hint;
+  const std::function<void(THintInfo&)>* onShowHint = &form->OnShowHint;
+  bool show = form->ShowHint;
+  THintInfo info;
+  info.CursorX = x;
+  info.CursorY = y;
+  info.CursorRect = {0, 0, form->clientWidth_, form->clientHeight_};
+  for (auto it = form->controls_.rbegin(); it != form->controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (c->Visible() && c->Contains(x, y) && c->ShowHint) {
+      hint = &c->Hint;
+      onShowHint = &c->OnShowHint;
+      show = true;
+      info.CursorRect = {c->Left(), c->Top(), c->Width(), c->Height()};
+      break;
+    }
+  }
+  if (!show) return FALSE;
+  info.Lines = HintLines(*hint);
+  bool ok = true;
+  if (*onShowHint) {
+    ok = false;
+    RunHandler([&] {
+      (*onShowHint)(info);
+      ok = true;
+    });
+  }
+  if (!ok || info.Lines.empty()) return FALSE;
+  // Plain text: whatever the lines hold is never read as markup.
+  gtk_label_set_text(GTK_LABEL(form->hintLabel_.get()), HintText(info.Lines).c_str());
+  gtk_tooltip_set_custom(tooltip, form->hintLabel_.get());
+  GdkRectangle area{info.CursorRect.Left, info.CursorRect.Top, info.CursorRect.Width,
+                    info.CursorRect.Height};
+  gtk_tooltip_set_tip_area(tooltip, &area);
   return TRUE;
 }
 

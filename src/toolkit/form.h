@@ -9,6 +9,8 @@
 
 #include "toolkit/color.h"
 #include "toolkit/component.h"
+#include "toolkit/gobject_ptr.h"
+#include "toolkit/hint.h"
 
 namespace plovik {
 
@@ -76,6 +78,13 @@ class TForm : public TComponent {
   /// `delta` is +120 per notch away from the user, -120 towards.
   std::function<void(int32_t delta, bool& handled)> OnMouseWheel;
   std::function<void()> OnClick;
+  /// A middle-button click on the window's background.
+  std::function<void()> OnMiddleClick;
+  /// The window's own tooltip, for where no control under the pointer shows one; as for
+  /// TControl. The tooltip takes GTK's usual delay and is plain text, never markup.
+  std::string Hint;
+  bool ShowHint = false;
+  std::function<void(THintInfo&)> OnShowHint;
   /// Once, when the window has first been mapped on the screen: for work that the window
   /// does not need in order to appear.
   std::function<void()> OnMapped;
@@ -109,16 +118,26 @@ class TForm : public TComponent {
   static gboolean OnScroll(GtkWidget* w, GdkEventScroll* e, gpointer self);
   static gboolean OnButtonPress(GtkWidget* w, GdkEventButton* e, gpointer self);
   static gboolean OnButtonRelease(GtkWidget* w, GdkEventButton* e, gpointer self);
+  static gboolean OnQueryTooltip(GtkWidget* w, gint x, gint y, gboolean keyboardMode,
+                                 GtkTooltip* tooltip, gpointer self);
+  /// Runs the click handler `handler` of the topmost visible control under (x, y) that has
+  /// one, or the form's own.
+  void DispatchClick(int x, int y, std::function<void()> TControl::*handler,
+                     const std::function<void()>& formHandler);
 
   GtkWidget* window_ = nullptr;
   GtkWidget* client_ = nullptr;
   std::string caption_;
   std::vector<TControl*> controls_;
+  /// The tooltip's text, a label of our own: GTK's own tooltip label wraps long lines, and
+  /// a device path broken in the middle is hard to read.
+  GObjectPtr<GtkWidget> hintLabel_;
   TPopupMenu* popupMenu_ = nullptr;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   bool closing_ = false;
   bool pressed_ = false;
+  bool middlePressed_ = false;
   bool mapped_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/fake_tty_tree.h"
 #include "recording_surface.h"
 #include "view/list_render.h"
 #include "view/row_bands.h"
@@ -195,6 +196,80 @@ TEST_F(ClickTest, ANewCountPicksTheBandsBeforeTheRedraw) {
   ClickAt(75, 50);
   EXPECT_EQ(view_.clipboard, std::vector<std::string>{"/dev/ttyC\n"});
   EXPECT_EQ(FlashTarget, 3);
+}
+
+// The middle click picks its row exactly as the left click does, and copies the port's
+// stable path instead of its node.
+class MiddleClickTest : public ClickTest {
+ protected:
+  void MiddleClickAt(int x, int y) {
+    view_.pointer = {x, y};
+    HandleMiddleClick(view_, tree_.Roots());
+  }
+  void Link(const std::string& folder, const std::string& name, const std::string& port) {
+    FakeTree::MakeDir(tree_.DevDir() + "serial");
+    FakeTree::MakeDir(tree_.DevDir() + folder);
+    FakeTree::Symlink("../../" + port, tree_.DevDir() + folder + "/" + name);
+  }
+
+  using FakeTree = plovik::testing::FakeTtyTree;
+  FakeTree tree_;
+};
+
+TEST_F(MiddleClickTest, CopiesByIdElseByPathElseTheNodeAndFlashesTheRow) {
+  for (int32_t i = 0; i < 4; ++i) tree_.AddNodeFile(EntryName(i), 0666);
+  Link("serial/by-id", "usb-Maker_Board_42-if00", "ttyB");
+  Link("serial/by-path", "pci-0:1.0-usb-0:2:1.0", "ttyB");
+  Link("serial/by-path", "pci-0:1.0-usb-0:3:1.0", "ttyC");
+  Activate(4);
+  Render();
+  const std::string dev = tree_.DevDir();
+  const struct {
+    int y;
+    std::string copied;
+    int32_t target;
+  } cases[] = {
+      {30, dev + "serial/by-id/usb-Maker_Board_42-if00\n", 2},
+      {50, dev + "serial/by-path/pci-0:1.0-usb-0:3:1.0\n", 3},
+      {70, dev + "ttyD\n", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    view_.clipboard.clear();
+    MiddleClickAt(75, c.y);
+    EXPECT_EQ(view_.clipboard, std::vector<std::string>{c.copied});
+    EXPECT_EQ(FlashTarget, c.target);
+  }
+}
+
+TEST_F(MiddleClickTest, CopiesNothingWhereALeftClickCopiesNothing) {
+  Activate(5);
+  TopIndex = 0;
+  Render();  // ttyA..ttyD
+  PortList->Delete(0);
+  const struct {
+    const char* what;
+    int x;
+    int y;
+  } misses[] = {
+      {"the rule", 75, 0},
+      {"below the rows", 75, 79},
+      {"right of the rule", 150, 30},
+      {"a departed port still shown", 75, 10},
+  };
+  for (const auto& m : misses) {
+    SCOPED_TRACE(m.what);
+    MiddleClickAt(m.x, m.y);
+    EXPECT_TRUE(view_.clipboard.empty());
+    EXPECT_EQ(FlashTarget, 0);
+  }
+  view_.refuseClipboard = true;
+  MiddleClickAt(75, 30);
+  EXPECT_EQ(FlashTarget, 0) << "a refused copy does not flash";
+  PortList.reset();
+  view_.refuseClipboard = false;
+  MiddleClickAt(75, 30);
+  EXPECT_TRUE(view_.clipboard.empty()) << "nothing before the port list exists";
 }
 
 }  // namespace

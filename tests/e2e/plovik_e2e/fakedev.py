@@ -105,6 +105,51 @@ class FakeDevices:
         self._class_entry(name, driver=True, type_attr=False)
         self._pty_node(name)
 
+    def add_usb_adapter(self, name, usb_path, vendor, product_id, manufacturer, product,
+                        serial, driver="ftdi_sio", by_id=None, by_path=None):
+        """A USB adapter whose class entry leads to a sysfs-like device tree in the test's
+        temp dir: the USB device `usb_path` (such as "1-4") with its descriptors, interface
+        "<usb_path>:1.0" bound to `driver`, and the port device below it. `by_id` and
+        `by_path` name links in /dev/serial/by-id and by-path to the node."""
+        sysfs = os.path.join(self.root, "sys")
+        driver_dir = os.path.join(sysfs, "bus", "usb-serial", "drivers", driver)
+        bus_dir = os.path.join(sysfs, "bus", "usb-serial")
+        usb_dev = os.path.join(sysfs, "devices", "pci0000:00", "0000:00:14.0", "usb1", usb_path)
+        interface = os.path.join(usb_dev, f"{usb_path}:1.0")
+        port = os.path.join(interface, name)
+        for d in (driver_dir, port):
+            os.makedirs(d, exist_ok=True)
+        attrs = {usb_dev: {"idVendor": vendor, "idProduct": product_id,
+                           "manufacturer": manufacturer, "product": product, "serial": serial},
+                 interface: {"bInterfaceNumber": "00"}}
+        for d, values in attrs.items():
+            for attr, value in values.items():
+                with open(os.path.join(d, attr), "wb") as f:
+                    f.write((value.encode() if isinstance(value, str) else value) + b"\n")
+        os.symlink(driver_dir, os.path.join(port, "driver"))
+        os.symlink(bus_dir, os.path.join(port, "subsystem"))
+        for dirpath, _, _ in os.walk(sysfs):
+            os.chmod(dirpath, 0o755)
+        entry = os.path.join(self.tty_class, name)
+        os.mkdir(entry)
+        os.chmod(entry, 0o755)
+        os.symlink(port, os.path.join(entry, "device"))
+        self._pty_node(name)
+        for folder, link in (("by-id", by_id), ("by-path", by_path)):
+            if link:
+                d = os.path.join(self.dev, "serial", folder)
+                os.makedirs(d, exist_ok=True)
+                os.chmod(os.path.dirname(d), 0o755)
+                os.chmod(d, 0o755)
+                os.symlink(os.path.join("..", "..", name), os.path.join(d, link))
+
+    def add_locked(self, name):
+        """A port with a bound driver whose node, a regular file, only root may open."""
+        self._class_entry(name, driver=True, type_attr=False)
+        node = os.path.join(self.dev, name)
+        open(node, "w").close()
+        os.chmod(node, 0o600)
+
     def add_console(self, name):
         """A virtual console: a class entry without a driver link."""
         self._class_entry(name, driver=False)

@@ -92,6 +92,22 @@ class Window:
         self.session.run(["xdotool", "mousemove", "--window", str(self.wid), str(x), str(y),
                           "click", str(button)], check=True)
 
+    def click_now(self, x, y, button=1):
+        """Clicks at client (x, y) through XTest on this connection, so that pixels read
+        right after it see what the click caused (starting xdotool takes up to 100 ms, as
+        long as a one-tick flash lasts)."""
+        from Xlib.ext import xtest
+        pos = self._dpy.screen().root.translate_coords(self._win, x, y)
+        xtest.fake_input(self._dpy, X.MotionNotify, x=pos.x, y=pos.y)
+        xtest.fake_input(self._dpy, X.ButtonPress, button)
+        xtest.fake_input(self._dpy, X.ButtonRelease, button)
+        self._dpy.sync()
+
+    def move_pointer(self, x, y):
+        """Moves the pointer to client (x, y)."""
+        self.session.run(["xdotool", "mousemove", "--window", str(self.wid), str(x), str(y)],
+                         check=True)
+
     def key(self, *keys):
         self.session.run(["xdotool", "key", "--window", str(self.wid), *keys], check=True)
 

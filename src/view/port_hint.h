@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ports/port_paths.h"
+#include "view/list_surface.h"
+
+namespace plovik {
+
+/// The tooltip lines for the pointer at `pointer` (client coordinates), raw as read. Over a
+/// listed port (the one a click there would copy, see PortShownAt): the lines describing
+/// that port, and `*area` becomes its place, the band across the rule's extent. Anywhere
+/// else in the window: why each TTY with a driver that is not listed is left out. No lines
+/// before `PortList` exists. The system under `roots` is read at each call and nothing is
+/// kept, so a tooltip never shows stale facts.
+std::vector<std::string> HintAt(const ListSurface& view, Point pointer, Bounds* area,
+                                const PortRoots& roots = {});
+
+}  // namespace plovik

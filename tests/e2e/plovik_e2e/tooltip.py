@@ -1,0 +1,104 @@
+"""Tooltips as another X client sees them: GTK+ 2 shows each one in an override-redirect
+top-level window with no name, so its text is read back by OCR."""
+
+import os
+import subprocess
+import tempfile
+import time
+
+from Xlib import X, display as xdisplay
+
+# The default tooltip delay is 500 ms; a loaded machine needs more.
+TOOLTIP_WAIT = 5.0
+
+
+class TooltipReader:
+    def __init__(self, session, window):
+        self.session = session
+        self.window = window
+        self._dpy = xdisplay.Display(session.display)
+        self._root = self._dpy.screen().root
+
+    def close(self):
+        self._dpy.close()
+
+    def popups(self):
+        """The viewable override-redirect windows at the top of the stack that lie wholly on
+        the screen: [(window, geometry)]."""
+        screen = self._dpy.screen()
+        found = []
+        for child in self._root.query_tree().children:
+            try:
+                attrs = child.get_attributes()
+                if not attrs.override_redirect or attrs.map_state != X.IsViewable:
+                    continue
+                if attrs.win_class != X.InputOutput:
+                    continue
+                geo = child.get_geometry()
+            except Exception:  # gone between the listing and the query
+                continue
+            if (geo.x >= 0 and geo.y >= 0 and geo.x + geo.width <= screen.width_in_pixels
+                    and geo.y + geo.height <= screen.height_in_pixels):
+                found.append((child, geo))
+        return found
+
+    def pointer_away(self):
+        """Moves the pointer off the program's window, so any tooltip goes; remembers the
+        pop-up windows that stay, which are no tooltips of ours. Then waits out GTK's
+        browse mode (500 ms after a tooltip hides), in which the next one would show
+        almost at once instead of after the usual delay."""
+        self.session.run(["xdotool", "mousemove", "0", "0"], check=True)
+        time.sleep(0.3)
+        deadline = time.monotonic() + TOOLTIP_WAIT
+        self._before = {w.id for w, _ in self.popups()}
+        while self._before and time.monotonic() < deadline:
+            time.sleep(0.1)
+            self._before = {w.id for w, _ in self.popups()}
+        time.sleep(0.6)
+
+    def new_popups(self):
+        return [(w, g) for w, g in self.popups() if w.id not in getattr(self, "_before", ())]
+
+    def rest_at(self, x, y, timeout=TOOLTIP_WAIT):
+        """Moves the pointer to client (x, y) and waits for a tooltip; returns its window
+        and geometry, or None when none shows within `timeout`."""
+        self.window.move_pointer(x, y)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.new_popups():
+                time.sleep(0.2)  # let it finish drawing
+                shown = self.new_popups()
+                if shown:
+                    return shown[0]
+            time.sleep(0.05)
+        return None
+
+    def read(self, popup):
+        """The text of a tooltip window, by OCR of a grey, three times enlarged grab."""
+        win, geo = popup
+        image = win.get_image(0, 0, geo.width, geo.height, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data
+        if isinstance(data, str):
+            data = data.encode("latin-1")
+        stride = len(data) // geo.height
+        grey = bytearray()
+        for y in range(geo.height):
+            row = data[y * stride:y * stride + geo.width * 4]
+            grey += bytes((row[i] + row[i + 1] + row[i + 2]) // 3
+                          for i in range(0, len(row), 4))
+        with tempfile.TemporaryDirectory(prefix="plovik-ocr-") as tmp:
+            pgm = os.path.join(tmp, "tip.pgm")
+            png = os.path.join(tmp, "tip.png")
+            with open(pgm, "wb") as f:
+                f.write(b"P5 %d %d 255\n" % (geo.width, geo.height) + bytes(grey))
+            subprocess.run(["convert", pgm, "-filter", "Catrom", "-resize", "300%", png],
+                           check=True, timeout=30)
+            out = subprocess.run(["tesseract", png, "-", "--psm", "6"], capture_output=True,
+                                 text=True, timeout=60)
+        return out.stdout
+
+    def read_at(self, x, y):
+        """Moves the pointer away and back to (x, y); the tooltip text there, or None."""
+        self.pointer_away()
+        popup = self.rest_at(x, y)
+        return None if popup is None else self.read(popup)

@@ -1,0 +1,174 @@
+#include "view/port_hint.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ports/fake_tty_tree.h"
+#include "recording_surface.h"
+#include "view/click_copy.h"
+#include "view/list_render.h"
+#include "view/row_bands.h"
+#include "view/view_state.h"
+#include "view_fixture.h"
+
+namespace plovik::viewtest {
+namespace {
+
+using plovik::testing::Driver;
+using plovik::testing::FakeTtyTree;
+using plovik::testing::TypeAttr;
+using Lines = std::vector<std::string>;
+
+constexpr const char* kEveryPortListed = "every serial port with a driver is listed";
+
+/// The view over a fake system in which each list entry ttyA, ttyB, ... is a USB-style port
+/// with a bound driver and a node the test may open.
+class HintTest : public ViewTest {
+ protected:
+  void Show(int32_t n, int32_t topIndex = kScrollToEnd) {
+    MakeList(n);
+    for (int32_t i = 0; i < n; ++i) {
+      struct stat st;
+      if (::lstat((tree_.ClassDir() + EntryName(i)).c_str(), &st) == 0) continue;
+      tree_.AddClassEntry(EntryName(i), Driver::kDirectory);
+      tree_.AddNodeFile(EntryName(i), 0666);
+    }
+    ComputeRowBands(view_);
+    TopIndex = topIndex;
+    RenderList(view_);
+  }
+  Lines HintAtPoint(int x, int y, Bounds* area) {
+    return HintAt(view_, Point{x, y}, area, tree_.Roots());
+  }
+  Lines HintAtPoint(int x, int y) {
+    Bounds area;
+    return HintAtPoint(x, y, &area);
+  }
+  std::string Copies(const std::string& path) { return "middle-click copies " + path; }
+
+  FakeTtyTree tree_;
+  RecordingSurface view_;
+};
+
+TEST_F(HintTest, EachPlaceDescribesThePortShownThere) {
+  const struct {
+    int32_t n;
+    int32_t topIndex;
+    int y;
+    const char* port;
+  } cases[] = {
+      {1, 0, 40, "ttyA"}, {2, 0, 30, "ttyA"},
+      {2, 0, 50, "ttyB"}, {3, 0, 12, "ttyA"},
+      {3, 0, 40, "ttyB"}, {3, 0, 68, "ttyC"},
+      {4, 0, 3, "ttyA"},  {4, 0, 78, "ttyD"},
+      {8, 3, 50, "ttyF"}, {8, kScrollToEnd, 10, "ttyE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("n=" + std::to_string(c.n) + " y=" + std::to_string(c.y));
+    PortList.reset();
+    Show(c.n, c.topIndex);
+    const Lines lines = HintAtPoint(75, c.y);
+    ASSERT_FALSE(lines.empty());
+    // The fake device's driver names the product, and the last line names the port's node.
+    EXPECT_EQ(lines.front(), "serial");
+    EXPECT_EQ(lines.back(), Copies(tree_.DevDir() + c.port));
+    // The same point copies the same port on a click.
+    view_.pointer = {75, c.y};
+    HandleClick(view_);
+    EXPECT_EQ(view_.clipboard.back(), std::string("/dev/") + c.port + "\n");
+  }
+}
+
+TEST_F(HintTest, APortsTooltipStaysWithinItsPlace) {
+  Show(3);
+  Bounds area{-7, -7, -7, -7};
+  HintAtPoint(20, 40, &area);
+  // Half row 23 is 31..49 with 19-pixel rows, across the rule's full width.
+  EXPECT_EQ(area.left, 0);
+  EXPECT_EQ(area.top, 31);
+  EXPECT_EQ(area.width, 150);
+  EXPECT_EQ(area.height, 19);
+}
+
+TEST_F(HintTest, ShowsTheStableLinksOfThePortAndWhatAMiddleClickCopies) {
+  Show(2);
+  FakeTtyTree::MakeDir(tree_.DevDir() + "serial");
+  FakeTtyTree::MakeDir(tree_.DevDir() + "serial/by-id");
+  FakeTtyTree::MakeDir(tree_.DevDir() + "serial/by-path");
+  FakeTtyTree::Symlink("../../ttyB", tree_.DevDir() + "serial/by-id/usb-Maker_Board_42-if00");
+  FakeTtyTree::Symlink("../../ttyB", tree_.DevDir() + "serial/by-path/pci-0:1.0-usb-0:2:1.0");
+  FakeTtyTree::Symlink("../../ttyA", tree_.DevDir() + "serial/by-path/pci-0:1.0-usb-0:3:1.0");
+
+  const std::string byId = tree_.DevDir() + "serial/by-id/usb-Maker_Board_42-if00";
+  const Lines ttyB = HintAtPoint(75, 50);
+  EXPECT_NE(std::find(ttyB.begin(), ttyB.end(), byId), ttyB.end());
+  EXPECT_EQ(ttyB.back(), Copies(byId));
+  const Lines ttyA = HintAtPoint(75, 30);
+  EXPECT_EQ(ttyA.back(), Copies(tree_.DevDir() + "serial/by-path/pci-0:1.0-usb-0:3:1.0"));
+}
+
+TEST_F(HintTest, ReadsTheSystemEachTimeItIsAskedFor) {
+  Show(1);
+  EXPECT_EQ(HintAtPoint(75, 40).back(), Copies(tree_.DevDir() + "ttyA"));
+  FakeTtyTree::MakeDir(tree_.DevDir() + "serial");
+  FakeTtyTree::MakeDir(tree_.DevDir() + "serial/by-id");
+  FakeTtyTree::Symlink("../../ttyA", tree_.DevDir() + "serial/by-id/usb-New_Link-if00");
+  EXPECT_EQ(HintAtPoint(75, 40).back(), Copies(tree_.DevDir() + "serial/by-id/usb-New_Link-if00"));
+
+  EXPECT_EQ(HintAtPoint(75, 5), Lines{kEveryPortListed});
+  tree_.AddClassEntry("ttyS3", Driver::kDirectory, TypeAttr::kFile);
+  tree_.AddNodeLink("ttyS3", "/dev/null");  // a UART slot with no hardware behind it
+  const Lines blank = HintAtPoint(75, 5);
+  ASSERT_EQ(blank.size(), 1u);
+  EXPECT_NE(blank[0].find("ttyS3"), std::string::npos) << blank[0];
+}
+
+TEST_F(HintTest, WhereNoListedPortStandsItExplainsTheUnlistedOnes) {
+  tree_.AddClassEntry("ttyS3", Driver::kDirectory, TypeAttr::kFile);
+  tree_.AddNodeLink("ttyS3", "/dev/null");
+  struct Spot {
+    const char* what;
+    int32_t shown;  // entries when the view was drawn
+    int32_t now;    // entries when the pointer rests
+    int x;
+    int y;
+  };
+  const Spot spots[] = {
+      {"blank row above a single port", 1, 1, 75, 10},
+      {"blank row below two ports", 2, 2, 75, 70},
+      {"the empty-list text", 0, 0, 75, 30},
+      {"the rule", 4, 4, 75, 0},
+      {"below the last row", 4, 4, 75, 79},
+      {"right of the rows", 4, 4, 150, 30},
+      {"a row still blank before the redraw", 1, 2, 75, 30},
+      {"a departed port still shown", 5, 4, 75, 10},
+  };
+  for (const Spot& s : spots) {
+    SCOPED_TRACE(s.what);
+    PortList.reset();
+    ResetRowBands();
+    Show(s.shown, 0);
+    while (PortList->Count() > s.now) PortList->Delete(0);
+    while (PortList->Count() < s.now) PortList->Append(EntryName(PortList->Count()));
+    Bounds area{1, 2, 3, 4};
+    const Lines lines = HintAtPoint(s.x, s.y, &area);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("ttyS3"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("no hardware"), std::string::npos) << lines[0];
+    EXPECT_EQ(area.top, 2) << "the area of a blank place is left as the caller set it";
+  }
+}
+
+TEST_F(HintTest, NothingBeforeThePortListExists) {
+  ComputeRowBands(view_);
+  view_.ForceCaption(ListLabel::k23, "ttyA");
+  EXPECT_TRUE(HintAtPoint(75, 40).empty());
+  EXPECT_TRUE(HintAtPoint(75, 5).empty());
+}
+
+}  // namespace
+}  // namespace plovik::viewtest
