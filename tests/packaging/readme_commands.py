@@ -6,8 +6,8 @@ Each install route is followed by its own uninstall line from the Uninstall bloc
 one route leaves behind cannot hide what another fails to do:
   1. "From source": the program built in Release (the whole tree, tests included) and
      installed into /usr/local; then the source uninstall;
-  2. each variant of the install line (another prefix, a DESTDIR); each followed by the
-     source uninstall;
+  2. each variant of the install line: another prefix, followed by the source uninstall,
+     and a DESTDIR, followed by the removal of the staged files;
   3. "From the Debian package": cpack and apt; lintian finds no error in the package;
      every other ```sh block of the README runs while the package is installed; then the
      package uninstall.
@@ -117,19 +117,30 @@ class ReadmeCommands(unittest.TestCase):
         print(f"  ({time.monotonic() - start:.0f} s)", flush=True)
         self.assertEqual(result.returncode, 0, line)
 
-    def check_source_install(self, line, inside):
-        """The manifest of the install `line` made: every expected file, all under `inside`."""
+    def check_source_install(self, line, inside, stage=""):
+        """The files the install `line` placed, as its manifest lists them (for a staged
+        install, under `stage`): every expected file, all under one root within `inside`."""
         paths = manifest_paths(self.clone)
-        self.installed_by_source.update(paths)
+        placed = [stage + p for p in paths]
+        self.installed_by_source.update(placed)
         roots = {p[:-len(rel)] for p in paths for rel in EXPECTED_FILES if p.endswith("/" + rel)}
         self.assertEqual(len(roots), 1, f"{line}: one install root, got {sorted(roots)}")
         root = roots.pop()
         self.assertTrue(root.startswith(inside), f"{line}: installed under {root}")
         self.assertEqual({p[len(root):] for p in paths}, EXPECTED_FILES, line)
-        for path in paths:
+        for path in placed:
             self.assertTrue(os.path.isfile(path), path)
-        self.assertTrue(os.access(os.path.join(root, "bin", "plovik"), os.X_OK))
-        return paths
+        self.assertTrue(os.access(os.path.join(stage + root, "bin", "plovik"), os.X_OK))
+        return placed
+
+    def destdir_of(self, line):
+        """The DESTDIR a command line sets, as the shell expands it in the clone, or None."""
+        if not line.startswith("DESTDIR="):
+            return None
+        assignment = line.split()[0]
+        return subprocess.run(["bash", "-c", f'{assignment}; printf %s "$DESTDIR"'],
+                              cwd=self.clone, env=self.env, capture_output=True, text=True,
+                              check=True).stdout
 
     def uninstall_source(self, paths):
         self.run_line(self.uninstall_line("install_manifest"))
@@ -143,9 +154,16 @@ class ReadmeCommands(unittest.TestCase):
             self.run_line(line)
         self.uninstall_source(self.check_source_install("sudo cmake --install", PREFIX + "/"))
         for line in (line for block in variants for line in block):
-            sandbox = self.home if "$HOME" in line else self.clone
             self.run_line(line)
-            self.uninstall_source(self.check_source_install(line, sandbox + "/"))
+            stage = self.destdir_of(line)
+            if stage is None:
+                self.uninstall_source(self.check_source_install(line, self.home + "/"))
+                continue
+            # A staged install records its paths without the stage folder.
+            self.assertTrue(stage.startswith(self.clone + "/"), f"{line}: stages into {stage}")
+            staged = self.check_source_install(line, PREFIX + "/", stage)
+            self.run_line(self.uninstall_line("staged"))
+            self.assertEqual([p for p in staged if os.path.lexists(p)], [], "left in the stage")
 
         # 3. The Debian package.
         for line in self.block("From the Debian package"):
@@ -169,8 +187,8 @@ class ReadmeCommands(unittest.TestCase):
 
         self.run_line(self.uninstall_line("apt remove"))
         self.assertFalse(package_installed())
-        self.assertEqual([rel for rel in EXPECTED_FILES if rel.startswith("bin/") and
-                          os.path.lexists(os.path.join("/usr", rel))], [])
+        self.assertEqual([rel for rel in EXPECTED_FILES
+                          if os.path.lexists(os.path.join("/usr", rel))], [])
         self.assertEqual(self.ran, set(range(len(self.blocks))), "every ```sh block ran")
 
 
