@@ -1,6 +1,6 @@
 #pragma once
 
-// The six functions of ALSA's PCM interface that the player uses, declared here with the
+// The seven functions of ALSA's PCM interface that the player uses, declared here with the
 // signatures libasound publishes so the program needs neither ALSA's headers nor a link
 // against it. Enum parameters are passed as int, as a C enum is.
 
@@ -17,6 +17,7 @@ using SndPcmSetParamsFn = int (*)(snd_pcm_t* pcm, int format, int access, unsign
 using SndPcmWriteiFn = snd_pcm_sframes_t (*)(snd_pcm_t* pcm, const void* buffer,
                                              snd_pcm_uframes_t frames);
 using SndPcmRecoverFn = int (*)(snd_pcm_t* pcm, int err, int silent);
+using SndPcmNonblockFn = int (*)(snd_pcm_t* pcm, int nonblock);
 using SndPcmDrainFn = int (*)(snd_pcm_t* pcm);
 using SndPcmCloseFn = int (*)(snd_pcm_t* pcm);
 
@@ -26,12 +27,13 @@ struct PcmEntryPoints {
   SndPcmSetParamsFn setParams = nullptr;
   SndPcmWriteiFn writei = nullptr;
   SndPcmRecoverFn recover = nullptr;
+  SndPcmNonblockFn nonblock = nullptr;
   SndPcmDrainFn drain = nullptr;
   SndPcmCloseFn close = nullptr;
 
   bool Complete() const {
     return open != nullptr && setParams != nullptr && writei != nullptr && recover != nullptr &&
-           drain != nullptr && close != nullptr;
+           nonblock != nullptr && drain != nullptr && close != nullptr;
   }
 };
 

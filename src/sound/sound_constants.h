@@ -13,7 +13,12 @@ inline constexpr const char* kSoundLibraryName = "libasound.so.2";
 // program builds without ALSA's headers.
 inline constexpr const char* kPcmDeviceName = "default";
 inline constexpr int kPcmStreamPlayback = 0;
-inline constexpr int kPcmOpenBlocking = 0;
+/// SND_PCM_NONBLOCK: a device that is busy refuses the open at once instead of holding the
+/// player until it is free.
+inline constexpr int kPcmOpenNonblock = 1;
+/// Argument of `snd_pcm_nonblock` that puts an open device back into blocking mode, so the
+/// write waits for room and the drain for the end of the clip.
+inline constexpr int kPcmBlockingIo = 0;
 inline constexpr int kPcmFormatS16Le = 2;
 inline constexpr int kPcmAccessRwInterleaved = 3;
 inline constexpr unsigned kPcmChannels = 1;
@@ -29,6 +34,10 @@ inline constexpr std::size_t kClipFrames = 17640;
 /// Sound kinds passed to `PlaySound`.
 inline constexpr int32_t kArrivalSound = 1;
 inline constexpr int32_t kDepartureSound = 2;
+
+/// How long `UnloadSoundLibrary` waits for a playback to end: about one clip, with room for
+/// the device's open and drain. A playback still running then is left alone.
+inline constexpr unsigned kReleaseWaitMillis = 1000;
 
 /// Pause of the player thread between two looks at the request flags.
 inline constexpr unsigned kPlayerPollMillis = 100;

@@ -1,6 +1,9 @@
 #include "sound/sound_library.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "sound/alsa_pcm.h"
 #include "sound/shared_library.h"
@@ -11,14 +14,16 @@ namespace {
 
 // The loaded audio library and what was resolved from it.
 //
-// Invariant: `lock` is held by `PlaySound` from its test of `SoundLibrary` to its
-// `snd_pcm_close`, and by `LoadSoundLibrary` and `UnloadSoundLibrary` for all their work.
-// So the library is never released while a playback is between those two points, and a
-// `PlaySound` that starts after the release finds `SoundLibrary` empty and returns without
-// calling into it. The price is that a close of the window during a clip waits for that
-// clip (at most about a second); the GUI thread never waits for sound otherwise.
+// Invariant: `SoundLibrary` is replaced or released only with `lock` held and `playing`
+// false. `PlaySound` sets `playing` under the lock before it calls into the library and
+// clears it after its `snd_pcm_close`, so the library is never released under a playback.
+// The lock itself is held only for those short steps, never across a call into ALSA, so
+// `UnloadSoundLibrary` can give up on a device that never answers.
 struct SoundBinding {
   std::mutex lock;
+  std::condition_variable idle;  ///< notified when `playing` goes back to false
+  bool playing = false;
+  bool closing = false;        ///< set by the release; no playback starts after it
   SharedLibrary SoundLibrary;  ///< empty until loaded, and again after release
   PcmEntryPoints pcm;          ///< all null while `SoundLibrary` is empty
 };
@@ -58,11 +63,40 @@ class OpenPcm {
   SndPcmCloseFn close_;
 };
 
+/// Marks the start of a playback: the entry points to use, or none when nothing may play.
+std::optional<PcmEntryPoints> BeginPlayback(SoundBinding& binding) {
+  std::lock_guard guard(binding.lock);
+  // A library lacking any entry point is as good as none: nothing is called through it.
+  if (binding.closing || !binding.SoundLibrary || !binding.pcm.Complete()) return std::nullopt;
+  binding.playing = true;
+  return binding.pcm;
+}
+
+/// Clears `playing` when the playback is over, however it ends.
+class PlaybackScope {
+ public:
+  explicit PlaybackScope(SoundBinding& binding) : binding_(binding) {}
+  PlaybackScope(const PlaybackScope&) = delete;
+  PlaybackScope& operator=(const PlaybackScope&) = delete;
+  ~PlaybackScope() {
+    {
+      std::lock_guard guard(binding_.lock);
+      binding_.playing = false;
+    }
+    binding_.idle.notify_all();
+  }
+
+ private:
+  SoundBinding& binding_;
+};
+
 }  // namespace
 
 void LoadSoundLibrary(const char* fileName) {
   SoundBinding& binding = Binding();
-  std::lock_guard guard(binding.lock);
+  std::unique_lock guard(binding.lock);
+  binding.idle.wait(guard, [&] { return !binding.playing; });
+  binding.closing = false;
   binding.pcm = {};
   binding.SoundLibrary = SharedLibrary::Open(fileName);
   const SharedLibrary& lib = binding.SoundLibrary;
@@ -71,13 +105,23 @@ void LoadSoundLibrary(const char* fileName) {
   binding.pcm.setParams = lib.Function<SndPcmSetParamsFn>("snd_pcm_set_params");
   binding.pcm.writei = lib.Function<SndPcmWriteiFn>("snd_pcm_writei");
   binding.pcm.recover = lib.Function<SndPcmRecoverFn>("snd_pcm_recover");
+  binding.pcm.nonblock = lib.Function<SndPcmNonblockFn>("snd_pcm_nonblock");
   binding.pcm.drain = lib.Function<SndPcmDrainFn>("snd_pcm_drain");
   binding.pcm.close = lib.Function<SndPcmCloseFn>("snd_pcm_close");
 }
 
 void UnloadSoundLibrary() {
   SoundBinding& binding = Binding();
-  std::lock_guard guard(binding.lock);
+  std::unique_lock guard(binding.lock);
+  binding.closing = true;
+  // A device that never answers (a stalled sound server, a file plugin writing to a FIFO
+  // nobody reads: that open(2) waits whatever mode ALSA was asked for) must not hold the
+  // window open. Past the limit the library stays loaded under the stuck playback; the
+  // process is ending, and `closing` keeps any later cue from starting.
+  if (!binding.idle.wait_for(guard, std::chrono::milliseconds(kReleaseWaitMillis),
+                             [&] { return !binding.playing; })) {
+    return;
+  }
   binding.pcm = {};
   // The first open parses ALSA's configuration into a tree that the library keeps in its
   // own data; once the library is gone nothing refers to it, so hand it back first. A
@@ -94,14 +138,15 @@ void UnloadSoundLibrary() {
 
 bool PlaySound(int32_t kind) {
   SoundBinding& binding = Binding();
-  std::lock_guard guard(binding.lock);
-  const PcmEntryPoints& pcm = binding.pcm;
-  // A library lacking any entry point is as good as none: nothing is called through it.
-  if (!binding.SoundLibrary || !pcm.Complete()) return false;
+  const std::optional<PcmEntryPoints> entryPoints = BeginPlayback(binding);
+  if (!entryPoints) return false;
+  PlaybackScope scope(binding);
+  const PcmEntryPoints& pcm = *entryPoints;
 
   snd_pcm_t* handle = nullptr;
-  // Busy or missing device: the cue is skipped, and nothing is open to close.
-  if (pcm.open(&handle, kPcmDeviceName, kPcmStreamPlayback, kPcmOpenBlocking) != 0) {
+  // Opened non-blocking, a busy or missing device refuses at once and the cue is skipped;
+  // nothing is open to close.
+  if (pcm.open(&handle, kPcmDeviceName, kPcmStreamPlayback, kPcmOpenNonblock) != 0) {
     return false;
   }
   OpenPcm device(handle, pcm.close);
@@ -109,6 +154,9 @@ bool PlaySound(int32_t kind) {
                     kPcmSoftResample, kPcmLatencyMicros) != 0) {
     return false;  // closed by `device`, not drained
   }
+  // Blocking from here on: the write waits for room in the buffer instead of failing with
+  // EAGAIN, and the drain for the end of the clip.
+  if (pcm.nonblock(device.get(), kPcmBlockingIo) != 0) return false;
 
   bool result = true;
   snd_pcm_sframes_t frames = 0;

@@ -2,6 +2,7 @@
 TTY tree in a private mount namespace."""
 
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -15,6 +16,10 @@ from plovik_e2e.pixels import AQUA, is_dark  # noqa: E402
 
 NAMES = ["ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyUSB5"]
 
+
+TEXT_TARGETS = {"UTF8_STRING", "STRING", "TEXT", "text/plain", "text/plain;charset=utf-8"}
+# Targets that carry only Latin-1 (STRING) or US-ASCII (text/plain without a charset).
+ASCII_ONLY_TARGETS = {"STRING", "text/plain"}
 
 
 class Clicks(FakeTreeCase):
@@ -95,6 +100,30 @@ class Clicks(FakeTreeCase):
                     shots = self.flash_frames(x, y, seconds=0.4)
                     self.assertFalse(any(self.aqua_rows(px) for _, px in shots), (x, y))
                     self.assertEqual(self.view.read_selection(), SENTINEL, (x, y))
+
+    def read_target(self, target):
+        """The clipboard's bytes for `target`, or None when it is not served."""
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", target],
+                                env=self.session.env, capture_output=True, timeout=10)
+        return result.stdout if result.returncode == 0 else None
+
+    def test_every_target_offered_serves_the_exact_path(self):
+        # A name that is not UTF-8 (here the Latin-1 byte for "ü") sorts after ttyUSB0.
+        odd = os.fsdecode(b"tty\xfc0")
+        self.devices.add_usb("ttyUSB0")
+        self.devices.add_usb(odd)
+        self.start()
+        for y, name, absent in ((self.view.row_y(2), b"ttyUSB0", set()),
+                                (self.view.row_y(3), b"tty\xfc0", ASCII_ONLY_TARGETS)):
+            with self.subTest(name=name):
+                self.view.set_selection("clipboard", SENTINEL)
+                self.window.click(75, y)
+                time.sleep(0.15)
+                offered = set(self.read_target("TARGETS").decode().split())
+                self.assertEqual(offered & TEXT_TARGETS, TEXT_TARGETS - absent)
+                for target in sorted(TEXT_TARGETS - absent):
+                    self.assertEqual(self.read_target(target), b"/dev/" + name + b"\n", target)
+        self.assertEqual(self.program.stderr(), "", "nothing is logged")
 
     def test_arrow_labels_copy_their_rows_port(self):
         self.start_with(6)

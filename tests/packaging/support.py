@@ -3,6 +3,7 @@ install is expected to place."""
 
 import os
 import struct
+import subprocess
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -54,3 +55,13 @@ def gzip_header_is_reproducible(path):
         head = f.read(10)
     flags, mtime = head[3], struct.unpack("<I", head[4:8])[0]
     return head[:2] == b"\x1f\x8b" and mtime == 0 and not flags & 0x08
+
+
+def lintian(deb):
+    """Runs lintian on `deb`: (exit status, its report, the "E:" lines, the warning tags)."""
+    run = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb],
+                         capture_output=True, text=True, timeout=600)
+    lines = run.stdout.splitlines()
+    errors = [line for line in lines if line.startswith("E:")]
+    warnings = {line.split()[2] for line in lines if line.startswith("W:")}
+    return run.returncode, run.stdout + run.stderr, errors, warnings

@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from support import APP_ID, BUILD_DIR, EXPECTED_FILES, HERE, ICON_SIZES
+from support import APP_ID, BUILD_DIR, EXPECTED_FILES, HERE, ICON_SIZES, lintian
 
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from plovik_e2e.program import Program  # noqa: E402
@@ -75,16 +75,13 @@ class DebianPackage(unittest.TestCase):
                               text=True, check=True).stdout.strip()
 
     def test_lintian_finds_no_error_and_no_unexpected_warning(self):
-        run = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0",
-                              self.deb], capture_output=True, text=True, timeout=600)
-        lines = run.stdout.splitlines()
-        self.assertEqual([line for line in lines if line.startswith("E:")], [])
-        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        status, report, errors, warnings = lintian(self.deb)
+        self.assertEqual(errors, [])
+        self.assertEqual(status, 0, report)
         # A first upload to Debian's archive closes its "intent to package" bug; a package
         # built outside the archive has none to close.
         accepted = {"initial-upload-closes-no-bugs"}
-        warnings = {line.split()[2] for line in lines if line.startswith("W:")}
-        self.assertEqual(warnings - accepted, set(), run.stdout)
+        self.assertEqual(warnings - accepted, set(), report)
 
     def test_control_fields(self):
         self.assertEqual(self.field("Package"), "plovik")

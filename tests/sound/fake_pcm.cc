@@ -1,15 +1,19 @@
 #include "fake_pcm.h"
 
+#include <unistd.h>
+
 #include <cfenv>
 
 using plovik::snd_pcm_sframes_t;
 using plovik::snd_pcm_t;
 using plovik::snd_pcm_uframes_t;
 using plovik::testing::FakePcm;
+using plovik::testing::FakePcmStall;
 
 namespace {
 
 FakePcm state;
+FakePcmStall stall;
 // The handle the fake gives out; only its address matters.
 char device;
 snd_pcm_t* const kHandle = reinterpret_cast<snd_pcm_t*>(&device);
@@ -33,19 +37,30 @@ struct ChangeRoundingOnLoad {
 extern "C" {
 
 FakePcm* PlovikFakePcm() { return &state; }
+FakePcmStall* PlovikFakePcmStall() { return &stall; }
 
 int snd_pcm_open(snd_pcm_t** pcm, const char* name, int stream, int mode) {
   state.calls.emplace_back("open");
   state.device = name;
   state.stream = stream;
   state.mode = mode;
-  if (state.openResult == 0) *pcm = kHandle;
+  if (state.openResult == 0) {
+    *pcm = kHandle;
+    stall.openDevices.fetch_add(1);
+  }
   return state.openResult;
 }
 
 int snd_pcm_set_params(snd_pcm_t* pcm, int format, int access, unsigned channels, unsigned rate,
                        int softResample, unsigned latency) {
   Record("set_params", pcm);
+  if (int fd = stall.stallFd.load(); fd >= 0) {
+    stall.stalled.fetch_add(1);
+    char byte;
+    // Returns once the test writes a byte or closes the pipe; either way the call goes on.
+    [[maybe_unused]] ssize_t n = read(fd, &byte, 1);
+    stall.stalled.fetch_sub(1);
+  }
   state.format = format;
   state.access = access;
   state.channels = channels;
@@ -69,6 +84,12 @@ int snd_pcm_recover(snd_pcm_t* pcm, int err, int silent) {
   return state.recoverResult;
 }
 
+int snd_pcm_nonblock(snd_pcm_t* pcm, int nonblock) {
+  Record("nonblock", pcm);
+  state.nonblockArg = nonblock;
+  return state.nonblockResult;
+}
+
 #ifndef FAKE_PCM_WITHOUT_DRAIN
 int snd_pcm_drain(snd_pcm_t* pcm) {
   Record("drain", pcm);
@@ -78,6 +99,14 @@ int snd_pcm_drain(snd_pcm_t* pcm) {
 
 int snd_pcm_close(snd_pcm_t* pcm) {
   Record("close", pcm);
+  stall.openDevices.fetch_sub(1);
+  return 0;
+}
+
+// Called by the release of the library just before it is unloaded.
+int snd_config_update_free_global() {
+  stall.openAtConfigFree.store(stall.openDevices.load());
+  stall.configFreed.fetch_add(1);
   return 0;
 }
 

@@ -10,80 +10,84 @@
 #include <string>
 #include <vector>
 
-#include "fake_pcm.h"
+#include "fake_library.h"
 #include "sound/sound_clips.h"
 #include "sound/sound_library.h"
 
 namespace plovik {
 namespace {
 
+using testing::FakeLibrary;
 using testing::FakePcm;
 using Calls = std::vector<std::string>;
-
-/// Loads `path` as the sound library and reaches the fake's script and record.
-class FakeLibrary {
- public:
-  explicit FakeLibrary(const char* path) {
-    LoadSoundLibrary(path);
-    // The loader hands out the same, already loaded, module.
-    handle_ = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    if (handle_ == nullptr) return;
-    auto control = reinterpret_cast<PlovikFakePcmFn>(dlsym(handle_, "PlovikFakePcm"));
-    if (control != nullptr) fake_ = control();
-  }
-  FakeLibrary(const FakeLibrary&) = delete;
-  FakeLibrary& operator=(const FakeLibrary&) = delete;
-  ~FakeLibrary() {
-    UnloadSoundLibrary();
-    if (handle_ != nullptr) dlclose(handle_);
-  }
-
-  FakePcm* fake() const { return fake_; }
-
- private:
-  void* handle_ = nullptr;
-  FakePcm* fake_ = nullptr;
-};
 
 TEST(PlaySoundSteps, ResultAndCallsFollowTheDevicesAnswers) {
   const struct {
     const char* what;
     int32_t kind;
-    int openResult, setParamsResult;
+    int openResult, setParamsResult, nonblockResult;
     snd_pcm_sframes_t writeiResult;
     int recoverResult;
     bool result;
     Calls calls;
   } cases[] = {
-      {"clip played", 1, 0, 0, 0, 0, true, {"open", "set_params", "writei", "drain", "close"}},
-      {"busy device", 1, -EBUSY, 0, 0, 0, false, {"open"}},
-      {"not configurable", 2, 0, -EINVAL, 0, 0, false, {"open", "set_params", "close"}},
+      {"clip played",
+       1,
+       0,
+       0,
+       0,
+       0,
+       0,
+       true,
+       {"open", "set_params", "nonblock", "writei", "drain", "close"}},
+      {"busy device", 1, -EBUSY, 0, 0, 0, 0, false, {"open"}},
+      {"not configurable", 2, 0, -EINVAL, 0, 0, 0, false, {"open", "set_params", "close"}},
+      {"blocking mode refused",
+       1,
+       0,
+       0,
+       -EINVAL,
+       0,
+       0,
+       false,
+       {"open", "set_params", "nonblock", "close"}},
       {"underrun, recovered",
        1,
+       0,
        0,
        0,
        -EPIPE,
        0,
        true,
-       {"open", "set_params", "writei", "recover", "drain", "close"}},
+       {"open", "set_params", "nonblock", "writei", "recover", "drain", "close"}},
       {"write error, recovery fails",
        2,
+       0,
        0,
        0,
        -EIO,
        -EIO,
        false,
-       {"open", "set_params", "writei", "recover", "drain", "close"}},
+       {"open", "set_params", "nonblock", "writei", "recover", "drain", "close"}},
       {"short write is no error",
        1,
+       0,
        0,
        0,
        100,
        0,
        true,
-       {"open", "set_params", "writei", "drain", "close"}},
-      {"other kind", 7, 0, 0, 0, 0, true, {"open", "set_params", "drain", "close"}},
-      {"other kind, not configurable", 0, 0, -EINVAL, 0, 0, false, {"open", "set_params", "close"}},
+       {"open", "set_params", "nonblock", "writei", "drain", "close"}},
+      {"other kind", 7, 0, 0, 0, 0, 0, true, {"open", "set_params", "nonblock", "drain", "close"}},
+      {"other kind, not configurable",
+       0,
+       0,
+       -EINVAL,
+       0,
+       0,
+       0,
+       false,
+       {"open", "set_params", "close"}},
   };
   FakeLibrary lib(FAKE_PCM_PATH);
   ASSERT_NE(lib.fake(), nullptr);
@@ -93,6 +97,7 @@ TEST(PlaySoundSteps, ResultAndCallsFollowTheDevicesAnswers) {
     fake.Reset();
     fake.openResult = c.openResult;
     fake.setParamsResult = c.setParamsResult;
+    fake.nonblockResult = c.nonblockResult;
     fake.writeiResult = c.writeiResult;
     fake.recoverResult = c.recoverResult;
     EXPECT_EQ(PlaySound(c.kind), c.result);
@@ -119,7 +124,8 @@ TEST(PlaySoundSteps, PlaysEachClipWithTheFixedSettings) {
     ASSERT_TRUE(PlaySound(c.kind));
     EXPECT_EQ(fake.device, "default");
     EXPECT_EQ(fake.stream, 0) << "playback";
-    EXPECT_EQ(fake.mode, 0) << "blocking";
+    EXPECT_EQ(fake.mode, 1) << "opened non-blocking: a busy device refuses at once";
+    EXPECT_EQ(fake.nonblockArg, 0) << "then blocking for the write and the drain";
     EXPECT_EQ(fake.format, 2) << "S16_LE";
     EXPECT_EQ(fake.access, 3) << "RW_INTERLEAVED";
     EXPECT_EQ(fake.channels, 1u);
