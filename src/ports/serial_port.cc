@@ -36,8 +36,10 @@ bool AnswersTerminalRequest(const char* node) noexcept {
 
 bool IsSerialPort(const std::string& name, const PortRoots& roots) {
   // The class directory lists itself and its parent; neither is a port, and neither may
-  // reach the file system below (dev + ".." is a readable directory for root).
-  if (name == "." || name == "..") return false;
+  // reach the file system below (dev + ".." is a readable directory for root). A directory
+  // entry never contains '/', so a name that does is a path, not a port, and must not lead
+  // the tests below into another directory.
+  if (name == "." || name == ".." || name.find('/') != std::string::npos) return false;
 
   const std::string node = roots.dev + name;
   // access() judges by the real user and group, which is who runs the program.

@@ -1,62 +1,58 @@
 #include "toolkit/text.h"
 
+#include <glib.h>
+
 #include <cstdint>
 
 namespace plovik {
 namespace {
 
-// Length of the valid UTF-8 sequence starting at text[i], or 0 when it is not one
-// (overlong forms, surrogates and code points past U+10FFFF count as invalid).
-std::size_t ValidSequenceLength(std::string_view text, std::size_t i) {
-  auto byte = [&](std::size_t k) { return static_cast<uint8_t>(text[k]); };
-  uint8_t b0 = byte(i);
-  if (b0 < 0x20 || b0 == 0x7F) return 0;  // control characters would not show
-  if (b0 < 0x80) return 1;
-  std::size_t len = 0;
-  uint32_t cp = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2;
-    cp = b0 & 0x1Fu;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3;
-    cp = b0 & 0x0Fu;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4;
-    cp = b0 & 0x07u;
-  } else {
-    return 0;
+/// True when `c` shows as itself on one line. g_unichar_isprint() refuses controls, format
+/// characters (which covers the zero-width characters and every bidirectional control) and
+/// unassigned code points, but accepts the line and paragraph separators, which would break
+/// a label or a title in two. g_unichar_iszerowidth() is not used: it also counts combining
+/// marks, which belong to the letter before them and show with it.
+bool ShowsAsItself(gunichar c) {
+  if (!g_unichar_isprint(c)) return false;
+  const GUnicodeType type = g_unichar_type(c);
+  return type != G_UNICODE_LINE_SEPARATOR && type != G_UNICODE_PARAGRAPH_SEPARATOR;
+}
+
+void AppendEscaped(std::string& out, std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (char ch : bytes) {
+    const auto b = static_cast<uint8_t>(ch);
+    out += "\\x";
+    out += kHex[b >> 4];
+    out += kHex[b & 0xF];
   }
-  if (i + len > text.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    uint8_t b = byte(i + k);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3Fu);
-  }
-  if ((len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) || cp > 0x10FFFF ||
-      (cp >= 0xD800 && cp <= 0xDFFF)) {
-    return 0;
-  }
-  return len;
 }
 
 }  // namespace
 
 std::string DisplayText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t len = ValidSequenceLength(text, i);
-    if (len == 0) {
-      auto b = static_cast<uint8_t>(text[i]);
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 0xF];
-      ++i;
-    } else {
-      out.append(text, i, len);
-      i += len;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p < end;) {
+    // Negative (as a signed value) for a byte that does not start a valid, complete
+    // sequence; also for NUL, which GLib treats as the end of the text. Overlong forms,
+    // surrogates and code points past U+10FFFF are refused.
+    const gunichar c = g_utf8_get_char_validated(p, end - p);
+    if (static_cast<gint32>(c) < 0) {
+      AppendEscaped(out, std::string_view(p, 1));
+      ++p;
+      continue;
     }
+    const std::string_view sequence(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    if (ShowsAsItself(c)) {
+      out += sequence;
+    } else {
+      // A character is escaped as its UTF-8 bytes, the same spelling a stray byte gets,
+      // so the shown text always spells out the name's bytes.
+      AppendEscaped(out, sequence);
+    }
+    p += sequence.size();
   }
   return out;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <string>
 #include <vector>
 
 #include "fake_tty_tree.h"
@@ -118,9 +120,31 @@ TEST(SerialPortDotNames, AreRejectedBeforeAnyFileTest) {
 
   EXPECT_FALSE(IsSerialPort(".", tree.Roots()));
   EXPECT_FALSE(IsSerialPort("..", tree.Roots()));
-  // The same paths under another spelling are accepted, so only the name decided above.
-  EXPECT_TRUE(IsSerialPort("./", tree.Roots()));
-  EXPECT_TRUE(IsSerialPort("../", tree.Roots()));
+}
+
+// Directory entries never contain '/'. A name that does is refused even where each path built
+// from it leads to something that would pass every test: a real port reached through "./" or
+// an extra '/', a port in a subdirectory, and the directories themselves.
+TEST(SerialPortPathNames, ANameContainingASlashIsNotAPort) {
+  FakeTtyTree tree;
+  tree.AddClassEntry("ttyUSB0", Driver::kDirectory);
+  tree.AddNodeLink("ttyUSB0", "/dev/null");
+  FakeTtyTree::MakeDir(tree.ClassDir() + "sub");
+  FakeTtyTree::MakeDir(tree.ClassDir() + "sub/ttyACM0");
+  FakeTtyTree::MakeDir(tree.ClassDir() + "sub/ttyACM0/device");
+  FakeTtyTree::Symlink(tree.Base() + "drivers/serial",
+                       tree.ClassDir() + "sub/ttyACM0/device/driver");
+  FakeTtyTree::MakeDir(tree.DevDir() + "sub");
+  tree.AddNodeLink("sub/ttyACM0", "/dev/null");
+  FakeTtyTree::MakeDir(tree.ClassDir() + "device");
+  FakeTtyTree::MakeDir(tree.ClassDir() + "device/driver");
+  FakeTtyTree::MakeDir(tree.Base() + "device");
+  FakeTtyTree::MakeDir(tree.Base() + "device/driver");
+
+  ASSERT_TRUE(IsSerialPort("ttyUSB0", tree.Roots())) << "the port itself is accepted";
+  for (const char* name : {"./ttyUSB0", "/ttyUSB0", "sub/ttyACM0", "./", "../", "/"}) {
+    EXPECT_FALSE(IsSerialPort(name, tree.Roots())) << name;
+  }
 }
 
 // Root passes every access() test, so the node's permissions are checked from a child that
@@ -158,10 +182,18 @@ TEST(SerialPortAccess, NodeMustBeBothReadableAndWritableForTheUser) {
   EXPECT_EQ(mask, expectedMask) << "bit i set: row i accepted";
 }
 
-TEST(SerialPortBadInput, OverlongNamesAreRejected) {
+// A name may be as long as a directory entry can be (NAME_MAX bytes); a longer one cannot
+// name an entry at all. The port named by the first NAME_MAX bytes exists here, so a name
+// cut short anywhere on the way to the file system would be taken for it.
+TEST(SerialPortBadInput, OverlongNamesAreNotTakenForAShorterPort) {
   FakeTtyTree tree;
-  EXPECT_FALSE(IsSerialPort(std::string(256, 'a'), tree.Roots()));
-  EXPECT_FALSE(IsSerialPort(std::string(5000, 'a'), tree.Roots()));
+  const std::string longest(NAME_MAX, 'a');
+  tree.AddClassEntry(longest, Driver::kDirectory);
+  tree.AddNodeLink(longest, "/dev/null");
+
+  EXPECT_TRUE(IsSerialPort(longest, tree.Roots())) << "a name of NAME_MAX bytes is a port";
+  EXPECT_FALSE(IsSerialPort(longest + "a", tree.Roots()));
+  EXPECT_FALSE(IsSerialPort(longest + std::string(PATH_MAX, 'a'), tree.Roots()));
 }
 
 }  // namespace
