@@ -1,6 +1,7 @@
 """Starts the real program and watches it."""
 
 import os
+import signal
 import subprocess
 import time
 
@@ -75,8 +76,16 @@ class Program:
         if self.window is not None:
             self.window.close_connection()
         if self.proc is not None and self.proc.poll() is None:
+            # The launcher's children outlive it (unshare forks, and a pdeath signal does
+            # not survive setpriv's change of user), so they are stopped by name as well.
+            behind = descendants(self.proc.pid)
             self.proc.kill()
             self.proc.wait()
+            for pid in behind:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
         for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
             if f:
                 f.close()
@@ -89,14 +98,26 @@ class Program:
         return False
 
 
-def descendant_named(pid, name):
-    """The first process below `pid` whose name is `name`, or None."""
+def children_of(pid):
     try:
         with open(f"/proc/{pid}/task/{pid}/children") as f:
-            children = f.read().split()
+            return [int(c) for c in f.read().split()]
     except OSError:
-        return None
-    for child in map(int, children):
+        return []
+
+
+def descendants(pid):
+    """Every process below `pid`, nearest first."""
+    found = []
+    for child in children_of(pid):
+        found.append(child)
+        found.extend(descendants(child))
+    return found
+
+
+def descendant_named(pid, name):
+    """The first process below `pid` whose name is `name`, or None."""
+    for child in children_of(pid):
         try:
             with open(f"/proc/{child}/comm") as f:
                 comm = f.read().strip()
