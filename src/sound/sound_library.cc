@@ -2,8 +2,8 @@
 
 #include <mutex>
 
+#include "os/shared_library.h"
 #include "sound/alsa_pcm.h"
-#include "sound/shared_library.h"
 #include "sound/sound_clips.h"
 
 namespace plovik {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <span>
 
-#include "ports/unique_fd.h"
+#include "os/unique_fd.h"
 #include "watch/record_walk.h"
 
 namespace plovik {
