@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "ports/port_list.h"
+#include "ports/port_paths.h"
 #include "view/row_bands.h"
 #include "view/view_constants.h"
 #include "view/view_state.h"
@@ -29,7 +30,7 @@ void HandleClick(ListSurface& view) {
   if (PortList->IndexOf(*caption) < 0) return;
 
   // A refused copy is absorbed here: the clipboard keeps what it held and nothing flashes.
-  if (!view.CopyToClipboard(kDevicePrefix + *caption + kCopyTerminator)) return;
+  if (!view.CopyToClipboard(kDevRoot + *caption + kCopyTerminator)) return;
   FlashTarget = target;
 }
 

@@ -9,13 +9,15 @@
 #include <span>
 
 #include "os/unique_fd.h"
+#include "ports/port_paths.h"
 #include "watch/record_walk.h"
 
 namespace plovik {
 
 void TCheckThread::Execute() {
   try {
-    WatchDirectory(kWatchedDir, EventRing);
+    // inotify resolves "/dev/" to the same directory as "/dev": one watch, the same events.
+    WatchDirectory(kDevRoot, EventRing);
   } catch (...) {
     // Nothing can be reported from the watcher; it ends (the descriptor was closed while
     // unwinding) and the list keeps changing through rescans.

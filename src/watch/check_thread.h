@@ -9,12 +9,12 @@
 
 namespace plovik {
 
-/// The device watcher: watches kWatchedDir ("/dev") for entries created and deleted and
+/// The device watcher: watches kDevRoot ("/dev/") for entries created and deleted and
 /// queues every event into `EventRing`. Start it once with `Start(kWorkerStackSize)`; it
 /// is never asked to stop and normally runs until the process ends.
 class TCheckThread : public TThread {
  protected:
-  /// Runs `WatchDirectory(kWatchedDir, EventRing)`. An error raised inside it ends the
+  /// Runs `WatchDirectory(kDevRoot, EventRing)`. An error raised inside it ends the
   /// thread quietly, with the inotify descriptor closed.
   void Execute() override;
 };
