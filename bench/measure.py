@@ -40,6 +40,7 @@ from Xlib import error as xerror  # noqa: E402
 
 from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
 from plovik_e2e.listview import ListReader  # noqa: E402
+from plovik_e2e.procfs import read_status  # noqa: E402
 from plovik_e2e.window import Window, find_client_window  # noqa: E402
 from plovik_e2e.xsession import XSession  # noqa: E402
 
@@ -120,15 +121,6 @@ def descendant_named(pid, comm):
 
 
 # --- /proc ----------------------------------------------------------------------------------
-def read_status(path):
-    out = {}
-    with open(path) as f:
-        for line in f:
-            key, _, value = line.partition(":")
-            out[key] = value.strip()
-    return out
-
-
 def stat_fields(path):
     """The fields of a stat file after the command name, numbered from 3 as in proc(5)."""
     with open(path) as f:
