@@ -3,16 +3,9 @@
 import os
 import time
 
+from plovik_e2e.procfs import read_status
+
 CLK_TCK = os.sysconf("SC_CLK_TCK")
-
-
-def read_status(path):
-    out = {}
-    with open(path) as f:
-        for line in f:
-            key, _, value = line.partition(":")
-            out[key] = value.strip()
-    return out
 
 
 def stat_fields(path):

@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "os/unique_dir.h"
 #include "ports/fake_tty_tree.h"
 #include "ports/port_scan.h"
-#include "ports/unique_dir.h"
 
 namespace plovik {
 namespace {

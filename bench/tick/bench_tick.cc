@@ -31,6 +31,7 @@
 #include "sound/alsa_test_config.h"
 #include "sound/sound_constants.h"
 #include "sound/sound_library.h"
+#include "support/view_state_reset.h"
 #include "view/list_render.h"
 #include "view/list_surface.h"
 #include "view/row_flash.h"

@@ -2,7 +2,7 @@
 // real line height of the row font.
 #include "app/form1.h"
 #include "app/window_constants.h"
-#include "watch/watch_constants.h"
+#include "view/view_constants.h"
 
 namespace plovik {
 
@@ -41,7 +41,7 @@ TForm1::TForm1()
     label->FontColor = clBlack;
     label->Alignment = TAlignment::taCenter;
     label->Layout = TTextLayout::tlTop;
-    label->SetCaption(" ");
+    label->SetCaption(kBlank);
   }
   for (TLabel* label : {&Label12, &Label23, &Label34}) label->Layout = TTextLayout::tlCenter;
   for (TLabel* label : {&LabelUP, &LabelDN}) {

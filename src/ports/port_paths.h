@@ -5,7 +5,8 @@
 namespace plovik {
 
 /// Where the kernel shows TTY devices. The program always uses these; functions that
-/// read them take a `PortRoots` so tests can point them at a temporary tree.
+/// read them take a `PortRoots` so tests can point them at a temporary tree. kDevRoot is
+/// also the directory the watcher watches and the prefix of a copied port's path.
 inline constexpr const char* kDevRoot = "/dev/";
 inline constexpr const char* kTtyClassRoot = "/sys/class/tty/";
 

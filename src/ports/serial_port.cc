@@ -6,7 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "ports/unique_fd.h"
+#include "os/unique_fd.h"
 
 namespace plovik {
 namespace {

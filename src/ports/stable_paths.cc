@@ -7,7 +7,7 @@
 
 #include "ports/port_details.h"
 #include "ports/sysfs_attributes.h"
-#include "ports/unique_dir.h"
+#include "os/unique_dir.h"
 
 namespace plovik {
 namespace {

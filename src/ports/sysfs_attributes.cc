@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "ports/unique_fd.h"
+#include "os/unique_fd.h"
 
 namespace plovik {
 namespace {

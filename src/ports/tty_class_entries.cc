@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "ports/unique_dir.h"
+#include "os/unique_dir.h"
 
 namespace plovik {
 namespace {

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <optional>
 
+#include "os/shared_library.h"
 #include "sound/alsa_pcm.h"
-#include "sound/shared_library.h"
 #include "sound/sound_clips.h"
 
 namespace plovik {

@@ -24,8 +24,4 @@ void TApplication::Run() {
   gtk_main();
 }
 
-void TApplication::Terminate() {
-  if (gtk_main_level() > 0) gtk_main_quit();
-}
-
 }  // namespace plovik

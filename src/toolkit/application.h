@@ -20,7 +20,6 @@ class TApplication {
   void SetMainForm(TForm* form) { mainForm_ = form; }
   /// Shows the main form and handles events until the application is terminated.
   void Run();
-  void Terminate();
 
  private:
   TForm* mainForm_ = nullptr;

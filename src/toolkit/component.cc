@@ -5,9 +5,8 @@
 
 namespace plovik {
 
-TComponent::TComponent(TComponent* owner, std::string name)
-    : owner_(owner), name_(std::move(name)) {
-  if (owner_ != nullptr) owner_->owned_.push_back(this);
+TComponent::TComponent(TComponent* owner, std::string name) : name_(std::move(name)) {
+  if (owner != nullptr) owner->owned_.push_back(this);
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {

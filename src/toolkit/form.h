@@ -17,8 +17,9 @@ namespace plovik {
 class TControl;
 class TPopupMenu;
 
-/// What the library does with a form once its close handler has run.
-enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+/// What the library does with a form once its close handler has run: caFree (the choice
+/// for the main form) closes it and ends the application, caNone keeps it open.
+enum class TCloseAction { caNone, caFree };
 
 /// Minimum and maximum client size; 0 means no bound. Each change is handed to the
 /// window manager as the window's size hints.

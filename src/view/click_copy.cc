@@ -2,6 +2,7 @@
 
 #include "ports/port_details.h"
 #include "ports/port_list.h"
+#include "ports/port_paths.h"
 #include "view/row_bands.h"
 #include "view/view_constants.h"
 #include "view/view_state.h"
@@ -42,7 +43,7 @@ std::optional<ShownPort> PortShownAt(const ListSurface& view, Point pointer) {
 void HandleClick(ListSurface& view) {
   const std::optional<ShownPort> port = PortShownAt(view, view.PointerInClient());
   if (!port) return;
-  CopyAndFlash(view, port->target, kDevicePrefix + port->name + kCopyTerminator);
+  CopyAndFlash(view, port->target, kDevRoot + port->name + kCopyTerminator);
 }
 
 void HandleMiddleClick(ListSurface& view, const PortRoots& roots) {

@@ -40,11 +40,6 @@ void ComputeRowBands(const ListSurface& view) {
   }
 }
 
-void ResetRowBands() {
-  RowBands = RowBandTable{};
-  HalfRowBands = HalfRowBandTable{};
-}
-
 int32_t ChooseClickTarget(Point pointer, int32_t entryCount, const RowBandTable& rows,
                           const HalfRowBandTable& halfRows, const Bounds& panel) {
   if (!InHitRange(pointer.x) || !InHitRange(pointer.y)) return kNoTarget;

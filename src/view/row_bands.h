@@ -34,9 +34,6 @@ extern HalfRowBandTable HalfRowBands;
 /// double-height label below the top of its upper row and is half that label high.
 void ComputeRowBands(const ListSurface& view);
 
-/// Empties both band tables again (for tests).
-void ResetRowBands();
-
 /// The click target for a pointer at `pointer` (client coordinates) over a list of
 /// `entryCount` entries: 1..4 for a row, 12/23/34 for a half-row place, 0 for nothing. Only
 /// the bands where that many entries are shown are tested, the first containing y deciding;

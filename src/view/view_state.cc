@@ -2,18 +2,12 @@
 
 namespace plovik {
 
-int32_t TopIndex = kScrollToEnd;
-bool RefreshPending = false;
-int32_t FlashTarget = 0;
-int64_t NoticeTime = 0;
-bool FirstActivation = true;
-
-void ResetViewState() {
-  TopIndex = kScrollToEnd;
-  RefreshPending = false;
-  FlashTarget = 0;
-  NoticeTime = 0;
-  FirstActivation = true;
-}
+// Constant-initialised: they hold their start values before any other code of the program
+// runs, static initialisers included.
+constinit int32_t TopIndex = kScrollToEnd;
+constinit bool RefreshPending = false;
+constinit int32_t FlashTarget = 0;
+constinit int64_t NoticeTime = 0;
+constinit bool FirstActivation = true;
 
 }  // namespace plovik

@@ -22,7 +22,4 @@ extern int64_t NoticeTime;
 /// True until the window's first activation has run its one-shot set-up.
 extern bool FirstActivation;
 
-/// Puts every view variable back to its value at program start (for tests).
-void ResetViewState();
-
 }  // namespace plovik

@@ -10,7 +10,7 @@
 #include <span>
 #include <thread>
 
-#include "ports/unique_fd.h"
+#include "os/unique_fd.h"
 #include "watch/directory_poller.h"
 #include "watch/port_name_filter.h"
 #include "watch/record_walk.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ports/unique_dir.h"
+#include "os/unique_dir.h"
 #include "watch/clock.h"
 #include "watch/event_ring.h"
 #include "watch/port_name_filter.h"

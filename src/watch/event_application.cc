@@ -5,6 +5,7 @@
 #include "ports/port_list.h"
 #include "sound/sound_requests.h"
 #include "view/navigation.h"
+#include "view/view_constants.h"
 #include "view/view_state.h"
 #include "watch/watch_constants.h"
 

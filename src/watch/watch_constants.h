@@ -6,8 +6,8 @@
 
 namespace plovik {
 
-// Constants of device-event watching: what is watched, how events are queued, and the
-// texts the tick puts in the window title.
+// Constants of device-event watching: how events are queued, and the notices the tick puts
+// in the window title. The watched directory is the device directory, kDevRoot.
 
 /// inotify bits, as the kernel delivers them in `inotify_event::mask`.
 inline constexpr uint32_t kInAttrib = 0x4;        ///< IN_ATTRIB
@@ -40,17 +40,17 @@ inline constexpr int32_t kRingSize = 20;
 
 /// Masks the tick acts on: exactly one bit, nothing beside it (an IN_ISDIR beside IN_CREATE
 /// is a directory, never a port).
-inline constexpr int32_t kArrivalMask = 0x100;
-inline constexpr int32_t kDepartureMask = 0x200;
-inline constexpr int32_t kAttribMask = 0x4;
+inline constexpr int32_t kArrivalMask = static_cast<int32_t>(kInCreate);
+inline constexpr int32_t kDepartureMask = static_cast<int32_t>(kInDelete);
+inline constexpr int32_t kAttribMask = static_cast<int32_t>(kInAttrib);
 
 /// A title notice is put away once it has been up for strictly more than this.
 inline constexpr int64_t kNoticeTimeoutMs = 2000;
 
-/// Window titles, UTF-8. A notice is the mark, the separator and the bare port name.
+/// Title notices, UTF-8: the mark, the separator and the bare port name. Once a notice
+/// expires the title goes back to kRestingTitle.
 inline constexpr const char* kArrivalMark = "\u2611";    // ☑
 inline constexpr const char* kDepartureMark = "\u2612";  // ☒
 inline constexpr const char* kNoticeSeparator = "  ";
-inline constexpr const char* kRestingTitle = "TTY ports :";
 
 }  // namespace plovik

@@ -13,6 +13,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e import base  # noqa: E402
 from plovik_e2e.base import line_height, setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.pixels import AQUA, BLUE, RED, WHITE, count_in_rows, is_dark  # noqa: E402
+from plovik_e2e.procfs import status_number  # noqa: E402
 from plovik_e2e.program import Program, program_path  # noqa: E402
 
 BANNER = ["Plovik Utility", "Copyright (c) 2025 the Plovik developers", "build: 9-jan-2025"]
@@ -20,11 +21,7 @@ BANNER = ["Plovik Utility", "Copyright (c) 2025 the Plovik developers", "build: 
 
 
 def thread_count(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("Threads:"):
-                return int(line.split()[1])
-    raise AssertionError("no Threads line")
+    return status_number(pid, "Threads")
 
 
 class FakeTreeCase(base.FakeTreeCase):

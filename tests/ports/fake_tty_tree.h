@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "os/unique_dir.h"
+#include "os/unique_fd.h"
 #include "ports/port_paths.h"
-#include "ports/unique_dir.h"
-#include "ports/unique_fd.h"
 #include "support/scoped_temp_dir.h"
 
 namespace plovik::testing {

@@ -37,6 +37,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
 from plovik_e2e.listview import TICK, ListReader  # noqa: E402
+from plovik_e2e.procfs import status_number  # noqa: E402
 from plovik_e2e.program import Program  # noqa: E402
 from plovik_e2e.xsession import XSession  # noqa: E402
 
@@ -90,11 +91,7 @@ def is_sanitized(path):
 
 
 def vm_rss_kib(pid):
-    with open(f"/proc/{pid}/status") as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    raise RuntimeError("no VmRSS")
+    return status_number(pid, "VmRSS")
 
 
 class Soak:

@@ -150,7 +150,8 @@ TEST_F(HintTest, WhereNoListedPortStandsItExplainsTheUnlistedOnes) {
   for (const Spot& s : spots) {
     SCOPED_TRACE(s.what);
     PortList.reset();
-    ResetRowBands();
+    RowBands = RowBandTable{};
+    HalfRowBands = HalfRowBandTable{};
     Show(s.shown, 0);
     while (PortList->Count() > s.now) PortList->Delete(0);
     while (PortList->Count() < s.now) PortList->Append(EntryName(PortList->Count()));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ports/port_list.h"
+#include "support/view_state_reset.h"
 #include "view/row_bands.h"
 #include "view/view_state.h"
 
@@ -30,7 +31,9 @@ class ViewTest : public ::testing::Test {
  private:
   static void ResetAll() {
     ResetViewState();
-    ResetRowBands();
+    // The tables start empty: no click hits anything before the first layout.
+    RowBands = RowBandTable{};
+    HalfRowBands = HalfRowBandTable{};
     PortList.reset();
   }
 };

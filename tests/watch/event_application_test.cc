@@ -10,6 +10,7 @@
 #include "ports/fake_tty_tree.h"
 #include "ports/port_list.h"
 #include "sound/sound_requests.h"
+#include "support/view_state_reset.h"
 #include "view/view_state.h"
 #include "watch/event_ring.h"
 #include "watch_test_support.h"

@@ -24,9 +24,6 @@ class UniqueFd {
   bool Valid() const { return fd_ >= 0; }
   int Get() const { return fd_; }
 
-  /// Gives up ownership without closing.
-  int Release() { return std::exchange(fd_, -1); }
-
   /// Closes the held descriptor (if any) and takes `fd`. Linux releases the descriptor even
   /// when close() reports EINTR, so close is never retried.
   void Reset(int fd = -1) {

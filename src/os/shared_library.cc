@@ -1,4 +1,4 @@
-#include "sound/shared_library.h"
+#include "os/shared_library.h"
 
 #include <dlfcn.h>
 
