@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "ports/fake_tty_tree.h"
 #include "os/unique_dir.h"
+#include "ports/fake_tty_tree.h"
 #include "watch/directory_poller.h"
 #include "watch/event_ring.h"
 #include "watch/port_name_filter.h"

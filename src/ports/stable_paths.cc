@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <optional>
 
+#include "os/unique_dir.h"
 #include "ports/port_details.h"
 #include "ports/sysfs_attributes.h"
-#include "os/unique_dir.h"
 
 namespace plovik {
 namespace {

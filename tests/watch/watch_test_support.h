@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "watch/event_ring.h"
-#include "watch/window_title.h"
 #include "watch/ring_test_access.h"
+#include "watch/window_title.h"
 
 namespace plovik::testing {
 
