@@ -13,8 +13,13 @@ its baseline and given as a ratio with its goal; each measurement is a module of
   latency    (latency.py) a device node created (or removed) in the fake /dev, then the new
              window title seen through PropertyNotify, beside the floor the tick sets;
   scan       (scan.py) bench_ports' rows (the scan against its syscall floor);
-  tick       (tick.py) bench_tick: the caption writes of a 1000-event burst, and the tick's
-             duration beside a clip playing on another thread.
+  storm      (storm.py) a port's arrival behind 1000 to 10000 unrelated /dev events, beside
+             the same with none in front; the watcher's cost when it polls /dev without
+             inotify, beside the inotify watch;
+  tick       (tick.py) bench_tick: the caption writes of a 1000-event burst, the tick's
+             duration beside a clip playing on another thread, and the tooltip reads;
+  watch      (watch.py) bench_watch: the watcher's filter per /dev event and one polling
+             pass, each beside its system-call floor.
 """
 
 import argparse
@@ -23,7 +28,7 @@ import sys
 import time
 
 # Importing perf puts the end-to-end package (plovik_e2e) on the import path.
-from perf import idle, latency, memory, scan, startup, tick
+from perf import idle, latency, memory, scan, startup, storm, tick, watch
 from perf.table import Table
 from plovik_e2e.fakedev import namespaces_available
 from plovik_e2e.xsession import XSession
@@ -36,6 +41,8 @@ def main():
     parser.add_argument("--startup-runs", type=int, default=15)
     parser.add_argument("--latency-pairs", type=int, default=50)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--storm-runs", type=int, default=5)
+    parser.add_argument("--polling-seconds", type=float, default=20.0)
     args = parser.parse_args()
     if args.startup_runs < 10 or args.latency_pairs < 50:
         print("note: fewer than 10 start-up runs or 50 latency events is a quick look only",
@@ -61,18 +68,25 @@ def main():
         idle_cost = idle.measure(session, plovik, bare, args.idle_seconds)
         progress(f"event latency, {args.latency_pairs} arrivals and departures")
         arrivals, departures = latency.measure(session, plovik, args.latency_pairs, args.seed)
+        progress(f"arrivals behind storms, {args.storm_runs} of each size; polling "
+                 f"for {args.polling_seconds:g} s")
+        storms = storm.measure(session, plovik, args.storm_runs, args.polling_seconds)
     progress("bench_ports")
     scan_rows = scan.run(os.path.join(build, "bench", "ports", "bench_ports"))
     progress("bench_tick")
     burst, ticks, tooltips = tick.run(os.path.join(build, "bench", "tick", "bench_tick"))
+    progress("bench_watch")
+    watch_rows = watch.run(os.path.join(build, "bench", "watch", "bench_watch"))
 
     table = Table()
     startup.add_rows(table, startup_s, args.startup_runs)
     memory.add_rows(table, memory_kib)
     idle.add_rows(table, idle_cost)
     latency.add_rows(table, arrivals, departures)
+    storm.add_rows(table, storms)
     scan.add_rows(table, scan_rows)
     tick.add_rows(table, burst, ticks, tooltips)
+    watch.add_rows(table, watch_rows)
 
     print()
     table.print()

@@ -2,7 +2,6 @@
 user who has used up every inotify instance allowed."""
 
 import os
-import subprocess
 import sys
 import time
 import unittest
@@ -10,6 +9,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import (FakeTreeCase, line_height, setUpModule,  # noqa: E402,F401
                              tearDownModule)
+from plovik_e2e.inotify_holder import EMFILE, InotifyHolder  # noqa: E402
 from plovik_e2e.listview import TICK  # noqa: E402
 
 ARRIVED = "\u2611  "
@@ -55,20 +55,8 @@ class Storm(FakeTreeCase):
         self.assertEqual(self.view.visible_names(1), [None], "the list is empty")
 
 
-# Holds every inotify instance its user may have until its standard input closes; prints
-# how many it holds and the error that stopped it.
-HOLDER = """
-import ctypes, sys
-libc = ctypes.CDLL(None, use_errno=True)
-held = 0
-while libc.inotify_init() >= 0:
-    held += 1
-print(held, ctypes.get_errno(), flush=True)
-sys.stdin.read()
-"""
 # An unusual uid of its own, so no other test's processes count against its limit.
 UID = 64999
-EMFILE = 24
 
 
 class NoInotify(FakeTreeCase):
@@ -81,18 +69,9 @@ class NoInotify(FakeTreeCase):
         if limit > 4096:
             self.skipTest(f"inotify instance limit {limit} is too high to use up")
         self.devices.add_uart("ttyS0")
-        holder = subprocess.Popen(
-            ["setpriv", f"--reuid={UID}", f"--regid={UID}", "--clear-groups",
-             sys.executable, "-c", HOLDER],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-        def release():
-            holder.stdin.close()
-            holder.wait(timeout=10)
-            holder.stdout.close()
-        self.addCleanup(release)
-        _, error = map(int, holder.stdout.readline().split())
-        self.assertEqual(error, EMFILE, "the holder did not reach the limit")
+        holder = InotifyHolder(UID)
+        self.addCleanup(holder.release)
+        self.assertEqual(holder.error, EMFILE, "the holder did not reach the limit")
 
     def test_ports_plugged_in_are_still_noticed(self):
         self.start(launcher={"user": UID})
