@@ -59,7 +59,6 @@ class TControl : public TComponent {
   virtual void Paint(cairo_t* cr) = 0;
 
  protected:
-  TForm* Form() const { return form_; }
   /// Asks the form to repaint this control's area.
   void Invalidate();
 

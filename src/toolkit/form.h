@@ -52,7 +52,6 @@ class TForm : public TComponent {
 
   // --- Settings, made before Show -----------------------------------------------------
   void SetCaption(const std::string& caption);
-  const std::string& Caption() const { return caption_; }
   TColor Color = clWhite;
   /// Kept above every other window.
   void SetStayOnTop(bool stayOnTop);
@@ -99,8 +98,6 @@ class TForm : public TComponent {
   int ClientHeight() const { return clientHeight_; }
   /// Converts a screen position into client coordinates.
   void ScreenToClient(int screenX, int screenY, int* x, int* y) const;
-
-  GtkWidget* Window() const { return window_; }
 
   // --- Used by TControl ---------------------------------------------------------------
   void AddControl(TControl* control) { controls_.push_back(control); }

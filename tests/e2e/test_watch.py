@@ -15,6 +15,17 @@ RESTING = "TTY ports :"
 
 
 
+
+def assert_list_length(case, count):
+    """The list holds exactly `count` (more than four) entries: scrolled so that its last
+    four show, the down arrow goes; one entry earlier it shows."""
+    case.window.key("Home", *["Down"] * (count - 4))
+    time.sleep(3 * TICK)
+    case.assertEqual(case.view.arrows(), (True, False))
+    case.window.key("Up")
+    time.sleep(3 * TICK)
+    case.assertEqual(case.view.arrows(), (True, True))
+
 class Hotplug(FakeTreeCase):
     def setUp(self):
         super().setUp()
@@ -66,14 +77,7 @@ class Hotplug(FakeTreeCase):
         listed = self.view.all_names(len(present))
         self.assertEqual(sorted(listed), sorted(present))
         self.assertEqual(len(listed), len(present))
-        # The list is exactly that long: at its last start the down arrow goes, one
-        # entry earlier it shows.
-        self.window.key("Home", *["Down"] * (len(present) - 4))
-        time.sleep(3 * TICK)
-        self.assertEqual(self.view.arrows(), (True, False))
-        self.window.key("Up")
-        time.sleep(3 * TICK)
-        self.assertEqual(self.view.arrows(), (True, True))
+        assert_list_length(self, len(present))
 
 
 class LatePermissions(FakeTreeCase):
@@ -183,14 +187,8 @@ class KernelQueueOverflow(FakeTreeCase):
         self.window.wait_title(lambda t: t == RESTING, timeout=15)
         listed = self.read_all_names(len(present))
         self.assertEqual(sorted(listed), sorted(present))
-        # And nothing twice: the list is exactly that long, so at its last start the down
-        # arrow goes and one entry earlier it shows.
-        self.window.key("Home", *["Down"] * (len(present) - 4))
-        time.sleep(3 * TICK)
-        self.assertEqual(self.view.arrows(), (True, False))
-        self.window.key("Up")
-        time.sleep(3 * TICK)
-        self.assertEqual(self.view.arrows(), (True, True))
+        # And nothing twice.
+        assert_list_length(self, len(present))
 
 
 if __name__ == "__main__":

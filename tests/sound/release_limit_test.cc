@@ -16,6 +16,7 @@
 
 #include "fake_library.h"
 #include "sound/sound_library.h"
+#include "support/wait_for.h"
 
 namespace plovik {
 namespace {
@@ -23,16 +24,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::FakeLibrary;
 using testing::FakePcmStall;
-
-/// Waits until `done` holds, for at most `limit`; a guard against hanging, not a timing check.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using testing::WaitFor;
 
 /// A pipe whose read end stalls the fake device until `Unstick` (or destruction).
 class Stall {

@@ -13,6 +13,7 @@
 #include "sound/sound_library.h"
 #include "sound/sound_requests.h"
 #include "sound/sound_thread.h"
+#include "support/wait_for.h"
 
 namespace plovik {
 namespace {
@@ -20,19 +21,10 @@ namespace {
 using namespace std::chrono_literals;
 using testing::AlsaTestConfig;
 using testing::ReadSamples;
+using testing::WaitFor;
 
 std::vector<int16_t> Samples(const std::array<int16_t, kClipFrames>& clip) {
   return {clip.begin(), clip.end()};
-}
-
-/// Waits until `done` holds, for at most `limit`; a guard against hanging, not a timing check.
-bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
 }
 
 TEST(SoundRelease, NeverOverlapsAPlaybackAndEndsAllPlaying) {

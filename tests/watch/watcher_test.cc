@@ -17,6 +17,7 @@
 
 #include "ports/fake_tty_tree.h"
 #include "support/scoped_temp_dir.h"
+#include "support/wait_for.h"
 #include "watch/check_thread.h"
 #include "watch/event_ring.h"
 #include "watch/watch_constants.h"
@@ -31,17 +32,7 @@ using testing::FakeClock;
 using testing::fakeNow;
 using testing::FakeTtyTree;
 using testing::ScopedTempDir;
-
-/// Polls `done` every millisecond for up to ten seconds: the guard against an event that
-/// never comes. Says nothing about how fast anything is.
-bool WaitFor(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using testing::WaitFor;
 
 /// The watcher's body on a tree of the test's choosing, started like the program starts
 /// `TCheckThread`. Like the program's, the object and its ring are never freed: the thread
