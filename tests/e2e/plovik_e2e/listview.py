@@ -32,14 +32,20 @@ class ListReader:
         result = self.session.run(["xclip", "-o", "-selection", selection], timeout=10)
         return result.stdout if result.returncode == 0 else None
 
-    def click_and_read(self, x, y, settle=0.15):
+    def click_and_read(self, x, y, settle=0.15, patience=0.6):
         """Clicks at client (x, y); returns the clipboard text the click put there, or
-        None when the click copied nothing."""
+        None when the click copied nothing. A click is read after `settle`; on a loaded
+        machine the program may take longer to answer it, so an unchanged clipboard is read
+        again until `patience` has passed before the click counts as copying nothing."""
         self.set_selection("clipboard", SENTINEL)
         self.window.click(x, y)
         time.sleep(settle)
-        text = self.read_selection()
-        return None if text == SENTINEL else text
+        deadline = time.monotonic() + max(patience - settle, 0)
+        while True:
+            text = self.read_selection()
+            if text != SENTINEL or time.monotonic() >= deadline:
+                return None if text == SENTINEL else text
+            time.sleep(0.05)
 
     def visible_names(self, count):
         """The names the view shows, read by clicking where a list of `count` entries is
