@@ -62,6 +62,11 @@ TEST(SoundRelease, NeverOverlapsAPlaybackAndEndsAllPlaying) {
 TEST(TSoundThread, PlaysRaisedRequestsUntilTheLibraryIsReleased) {
   AlsaTestConfig alsa(AlsaTestConfig::FileDevice(/*truncate=*/false));
   LoadSoundLibrary();
+  // Both requests are up before the thread's first pass, so that one pass takes both, the
+  // arrival first. Raised while the thread runs, a pass could fall between the two stores,
+  // find only the departure and play the arrival a pass later.
+  ArrivalSoundPending = true;
+  DepartureSoundPending = true;
   // Never stopped and never freed, as in the program; idle once the flags stay down.
   static TSoundThread* const thread = new TSoundThread;
   ASSERT_TRUE(thread->Start(kWorkerStackSize));
@@ -72,8 +77,6 @@ TEST(TSoundThread, PlaysRaisedRequestsUntilTheLibraryIsReleased) {
       return s.size() == n && std::filesystem::file_size(s.back()) == 2 * kClipFrames;
     };
   };
-  ArrivalSoundPending = true;
-  DepartureSoundPending = true;
   ASSERT_TRUE(WaitFor(streamsWritten(2)));
   std::vector<std::filesystem::path> streams = alsa.Streams();
   EXPECT_EQ(ReadSamples(streams[0]), Samples(ArrivalClip));
