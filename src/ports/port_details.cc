@@ -137,12 +137,8 @@ std::vector<std::string> DescribePort(const std::string& name, const PortRoots& 
   for (std::string line : {MakerLine(places), DriverLine(name, places, roots)}) {
     if (!line.empty()) lines.push_back(std::move(line));
   }
-  // The links come by-id first, then by-path, then aliases: the first one is the copied
-  // path unless it is an alias.
   std::vector<std::string> paths = StablePaths(name, roots);
-  const bool persistent = !paths.empty() && (paths.front().starts_with(roots.dev + kSerialById) ||
-                                             paths.front().starts_with(roots.dev + kSerialByPath));
-  const std::string copied = persistent ? paths.front() : roots.dev + name;
+  const std::string copied = PreferredPath(paths, name, roots);
   for (std::string& path : paths) lines.push_back(std::move(path));
   lines.push_back(kMiddleClickCopies + copied);
   return lines;

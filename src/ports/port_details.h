@@ -30,4 +30,9 @@ std::vector<std::string> StablePaths(const std::string& name, const PortRoots& r
 /// the node's own path (roots.dev + name).
 std::string StablePath(const std::string& name, const PortRoots& roots = {});
 
+/// The same choice made from `paths` as `StablePaths(name, roots)` returned them: its first
+/// entry when that is a serial/by-id or serial/by-path link, else roots.dev + name.
+std::string PreferredPath(const std::vector<std::string>& paths, const std::string& name,
+                          const PortRoots& roots = {});
+
 }  // namespace plovik

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "os/unique_fd.h"
+#include "ports/sysfs_attributes.h"
 
 namespace plovik {
 namespace {
@@ -39,7 +40,7 @@ bool IsSerialPort(const std::string& name, const PortRoots& roots) {
   // reach the file system below (dev + ".." is a readable directory for root). A directory
   // entry never contains '/', so a name that does is a path, not a port, and must not lead
   // the tests below into another directory.
-  if (name == "." || name == ".." || name.find('/') != std::string::npos) return false;
+  if (!IsBareName(name)) return false;
 
   const std::string node = roots.dev + name;
   // access() judges by the real user and group, which is who runs the program.

@@ -67,11 +67,16 @@ std::vector<std::string> StablePaths(const std::string& name, const PortRoots& r
 }
 
 std::string StablePath(const std::string& name, const PortRoots& roots) {
-  if (const std::optional<NodeId> target = NodeTarget(name, roots)) {
-    for (const char* folder : {kSerialById, kSerialByPath}) {
-      std::vector<std::string> links = LinksTo(roots.dev + folder, *target);
-      if (!links.empty()) return links.front();
-    }
+  return PreferredPath(StablePaths(name, roots), name, roots);
+}
+
+std::string PreferredPath(const std::vector<std::string>& paths, const std::string& name,
+                          const PortRoots& roots) {
+  // By-id links come first, then by-path ones, then aliases, so the first entry is the
+  // persistent one if any is.
+  if (!paths.empty() && (paths.front().starts_with(roots.dev + kSerialById) ||
+                         paths.front().starts_with(roots.dev + kSerialByPath))) {
+    return paths.front();
   }
   return roots.dev + name;
 }
