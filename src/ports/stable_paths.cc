@@ -53,30 +53,50 @@ std::optional<NodeId> NodeTarget(const std::string& name, const PortRoots& roots
   return NodeId{st.st_dev, st.st_ino};
 }
 
+/// The folders of persistent links, in the order their links are listed and preferred.
+constexpr const char* kPersistentFolders[] = {kSerialById, kSerialByPath};
+
+/// The links in each persistent folder, in turn, that resolve to `target`; with
+/// `firstFound`, only those of the first folder that has any.
+std::vector<std::string> PersistentLinks(const NodeId& target, const PortRoots& roots,
+                                         bool firstFound = false) {
+  std::vector<std::string> paths;
+  for (const char* folder : kPersistentFolders) {
+    std::vector<std::string> links = LinksTo(roots.dev + folder, target);
+    paths.insert(paths.end(), links.begin(), links.end());
+    if (firstFound && !paths.empty()) break;
+  }
+  return paths;
+}
+
 }  // namespace
 
 std::vector<std::string> StablePaths(const std::string& name, const PortRoots& roots) {
   const std::optional<NodeId> target = NodeTarget(name, roots);
   if (!target) return {};
-  std::vector<std::string> paths = LinksTo(roots.dev + kSerialById, *target);
-  std::vector<std::string> byPath = LinksTo(roots.dev + kSerialByPath, *target);
+  std::vector<std::string> paths = PersistentLinks(*target, roots);
   std::vector<std::string> aliases = LinksTo(roots.dev, *target, name);
-  paths.insert(paths.end(), byPath.begin(), byPath.end());
   paths.insert(paths.end(), aliases.begin(), aliases.end());
   return paths;
 }
 
 std::string StablePath(const std::string& name, const PortRoots& roots) {
-  return PreferredPath(StablePaths(name, roots), name, roots);
+  // Only the first link found can be the one copied, and an alias never is, so a click
+  // reads no more folders than it needs and never the whole device directory.
+  const std::optional<NodeId> target = NodeTarget(name, roots);
+  return PreferredPath(
+      target ? PersistentLinks(*target, roots, /*firstFound=*/true) : std::vector<std::string>{},
+      name, roots);
 }
 
 std::string PreferredPath(const std::vector<std::string>& paths, const std::string& name,
                           const PortRoots& roots) {
   // By-id links come first, then by-path ones, then aliases, so the first entry is the
   // persistent one if any is.
-  if (!paths.empty() && (paths.front().starts_with(roots.dev + kSerialById) ||
-                         paths.front().starts_with(roots.dev + kSerialByPath))) {
-    return paths.front();
+  if (!paths.empty()) {
+    for (const char* folder : kPersistentFolders) {
+      if (paths.front().starts_with(roots.dev + folder)) return paths.front();
+    }
   }
   return roots.dev + name;
 }
