@@ -59,7 +59,9 @@ class XSession:
             "LANG": "C.UTF-8",
             "NO_AT_BRIDGE": "1",
         }
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS"):
+        # The sanitizers' settings, and GLib's allocator choice that lets LeakSanitizer see
+        # a GObject the program never releases.
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS", "G_SLICE"):
             if name in os.environ:
                 env[name] = os.environ[name]
         if extra:
