@@ -43,9 +43,7 @@ class EmptyTree(FakeTreeCase):
         self.assertEqual(decorations, 2 | 4 | 8, "decorations: border, resize handle, title")
         self.assertEqual(window.geometry()[2:], (150, 4 * h + 5))
         # The size is locked at the first activation, which openbox gives a new window.
-        deadline = time.monotonic() + 5
-        while window.size_hints()["max"] is None and time.monotonic() < deadline:
-            time.sleep(0.02)
+        window.wait_ready()
         hints = window.size_hints()
         self.assertEqual(hints["min"], (150, 4 * h + 5))
         self.assertEqual(hints["max"], (150, 4 * h + 5))

@@ -48,12 +48,14 @@ class FakeTreeCase(unittest.TestCase):
         self.addCleanup(lambda: self.devices.close())
 
     def start(self, launcher=None, env=None, stdout=None, settle=4 * TICK):
-        """Starts the program over the fake tree and waits for its window; `settle` leaves
-        time for the first ticks. Sets self.program, self.window and self.view."""
+        """Starts the program over the fake tree and waits for its window and its first
+        activation; `settle` leaves time for the first ticks after it. Sets self.program,
+        self.window and self.view."""
         wrapper = self.devices.launcher(**(launcher or {}))
         self.program = Program(self.session, wrapper=wrapper, env=env, stdout=stdout).start()
         self.addCleanup(self.program.stop)
         self.window = self.program.wait_window()
+        self.window.wait_ready()
         self.h = line_height()
         self.view = ListReader(self.session, self.window, self.h)
         time.sleep(settle)

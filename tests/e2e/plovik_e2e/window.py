@@ -50,6 +50,17 @@ class Window:
             "max": (value[7], value[8]) if flags & p_max else None,
         }
 
+    def wait_ready(self, timeout=15.0):
+        """Waits for the program's first activation, which ends by fixing the window's size
+        in its min and max hints: from then on the port list exists and clicks are served."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            hints = self.size_hints()
+            if hints is not None and hints["max"] is not None:
+                return
+            time.sleep(0.02)
+        raise AssertionError("the window was never activated")
+
     def geometry(self):
         """(x, y, width, height) of the client area on the screen."""
         geo = self._win.get_geometry()
