@@ -112,10 +112,24 @@ class ReadmeCommands(unittest.TestCase):
     def run_line(self, line):
         print(f"\n$ {line}", flush=True)
         start = time.monotonic()
-        result = subprocess.run(["bash", "-e", "-o", "pipefail", "-c", line], cwd=self.clone,
-                                env=self.env, input=ANSWERS, text=True)
+        # The output is shown as it comes and kept, so that what the user would read can be
+        # checked too: CMake and CPack must have nothing to warn a user about.
+        with subprocess.Popen(["bash", "-e", "-o", "pipefail", "-c", line], cwd=self.clone,
+                              env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True, errors="replace") as proc:
+            try:
+                proc.stdin.write(ANSWERS)
+                proc.stdin.close()
+            except BrokenPipeError:  # the command was over before it read any answer
+                pass
+            output = []
+            for text in proc.stdout:
+                print(text, end="", flush=True)
+                output.append(text)
         print(f"  ({time.monotonic() - start:.0f} s)", flush=True)
-        self.assertEqual(result.returncode, 0, line)
+        self.assertEqual(proc.returncode, 0, line)
+        warnings = [text.rstrip() for text in output if text.startswith("CMake Warning")]
+        self.assertEqual(warnings, [], line)
 
     def check_source_install(self, line, inside, stage=""):
         """The files the install `line` placed, as its manifest lists them (for a staged
