@@ -20,22 +20,14 @@ bool IsDotOrDotDot(const char* name) {
 
 uint32_t DirBit(mode_t mode) { return S_ISDIR(mode) ? kInIsDir : 0; }
 
-DIR* OpenDirectory(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) ::close(fd);
-  return dir;
-}
-
 }  // namespace
 
 TDirectoryPoller::TDirectoryPoller(std::string path)
-    : path_(std::move(path)), dir_(OpenDirectory(path_)) {}
+    : path_(std::move(path)), dir_(::opendir(path_.c_str())) {}
 
 bool TDirectoryPoller::Read(Listing& into) {
   into.clear();
-  if (!dir_.Valid()) dir_ = UniqueDir(OpenDirectory(path_));
+  if (!dir_.Valid()) dir_ = UniqueDir(::opendir(path_.c_str()));
   if (!dir_.Valid()) return false;
   // Going back to the start makes the next readdir read the directory afresh.
   ::rewinddir(dir_.Get());
