@@ -15,6 +15,8 @@
 
 #include "ports/fake_device_tree.h"
 #include "ports/port_details.h"
+#include "ports/stable_paths.h"
+#include "ports/unlisted_ports.h"
 
 namespace plovik {
 namespace {

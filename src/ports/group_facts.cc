@@ -1,11 +1,12 @@
+#include "ports/group_facts.h"
+
 #include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <vector>
-
-#include "ports/unlisted_ports.h"
 
 namespace plovik {
 namespace {
@@ -14,21 +15,34 @@ namespace {
 constexpr std::size_t kFirstBuffer = 1024;
 constexpr std::size_t kLargestBuffer = 1 << 20;
 
-std::optional<GroupRecord> LookUpGroup(gid_t gid) {
+/// Calls `lookUp(entry, buffer, size, &found)` (one of the *_r database look-ups) with a
+/// growing buffer while it answers ERANGE, and hands the entry found to `take`.
+template <typename Entry, typename LookUp, typename Take>
+auto LookUpEntry(LookUp lookUp, Take take) -> decltype(take(std::declval<const Entry&>())) {
   for (std::size_t size = kFirstBuffer; size <= kLargestBuffer; size *= 4) {
     std::vector<char> buffer(size);
-    struct group entry {};
-    struct group* found = nullptr;
-    const int error = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found);
+    Entry entry{};
+    Entry* found = nullptr;
+    const int error = lookUp(&entry, buffer.data(), buffer.size(), &found);
     if (error == ERANGE) continue;
     if (error != 0 || found == nullptr) return std::nullopt;
-    GroupRecord record{entry.gr_name, {}};
-    for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
-      record.members.emplace_back(*member);
-    }
-    return record;
+    return take(entry);
   }
   return std::nullopt;
+}
+
+std::optional<GroupRecord> LookUpGroup(gid_t gid) {
+  return LookUpEntry<struct group>(
+      [gid](struct group* entry, char* buffer, std::size_t size, struct group** found) {
+        return ::getgrgid_r(gid, entry, buffer, size, found);
+      },
+      [](const struct group& entry) -> std::optional<GroupRecord> {
+        GroupRecord record{entry.gr_name, {}};
+        for (char** member = entry.gr_mem; member != nullptr && *member != nullptr; ++member) {
+          record.members.emplace_back(*member);
+        }
+        return record;
+      });
 }
 
 struct UserRecord {
@@ -37,16 +51,13 @@ struct UserRecord {
 };
 
 std::optional<UserRecord> LookUpUser(uid_t uid) {
-  for (std::size_t size = kFirstBuffer; size <= kLargestBuffer; size *= 4) {
-    std::vector<char> buffer(size);
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    const int error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found);
-    if (error == ERANGE) continue;
-    if (error != 0 || found == nullptr) return std::nullopt;
-    return UserRecord{entry.pw_name, entry.pw_gid};
-  }
-  return std::nullopt;
+  return LookUpEntry<struct passwd>(
+      [uid](struct passwd* entry, char* buffer, std::size_t size, struct passwd** found) {
+        return ::getpwuid_r(uid, entry, buffer, size, found);
+      },
+      [](const struct passwd& entry) -> std::optional<UserRecord> {
+        return UserRecord{entry.pw_name, entry.pw_gid};
+      });
 }
 
 std::vector<gid_t> ProcessGroups() {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "ports/port_texts.h"
+#include "ports/stable_paths.h"
 #include "ports/sysfs_attributes.h"
 
 namespace plovik {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "ports/port_list.h"
 #include "ports/port_paths.h"
 
@@ -10,8 +8,5 @@ namespace plovik {
 /// Rebuilds `PortList` from the TTY class directory in natural order. Does nothing when
 /// `PortList` does not exist yet. Leaves the view state alone.
 void ScanPorts(const PortRoots& roots = PortRoots{});
-
-/// True when `a`, standing directly before `b`, must change places with it.
-bool ComparePortNames(const std::string& a, const std::string& b);
 
 }  // namespace plovik

@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "ports/port_scan.h"
-
 namespace plovik {
 namespace {
 

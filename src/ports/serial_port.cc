@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -11,11 +10,6 @@
 
 namespace plovik {
 namespace {
-
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 /// The attribute counts as present when it exists and is not a directory (links followed).
 bool AttributePresent(const std::string& path) {
@@ -26,7 +20,7 @@ bool AttributePresent(const std::string& path) {
 /// lines, and asks for its terminal settings. Every failure means "not a terminal"; the
 /// descriptor is closed on every path by its owner. Nothing here can throw.
 bool AnswersTerminalRequest(const char* node) noexcept {
-  UniqueFd fd(::open(node, O_RDWR | O_NOCTTY | O_NONBLOCK));
+  UniqueFd fd(::open(node, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Valid()) return false;
   // glibc's termios is larger than the kernel's, so it holds whatever TCGETS writes.
   struct termios scratch {};

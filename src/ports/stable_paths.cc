@@ -1,3 +1,5 @@
+#include "ports/stable_paths.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +8,6 @@
 #include <optional>
 
 #include "os/unique_dir.h"
-#include "ports/port_details.h"
 #include "ports/sysfs_attributes.h"
 
 namespace plovik {

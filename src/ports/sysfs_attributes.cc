@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -68,6 +69,11 @@ std::optional<std::string> CanonicalPath(const std::string& path) {
   std::unique_ptr<char, decltype(&::free)> spelled(::realpath(path.c_str(), nullptr), &::free);
   if (!spelled) return std::nullopt;
   return std::string(spelled.get());
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsBareName(const std::string& name) {

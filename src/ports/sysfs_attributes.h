@@ -18,6 +18,9 @@ std::optional<std::string> LinkTargetName(const std::string& path);
 /// component does not exist.
 std::optional<std::string> CanonicalPath(const std::string& path);
 
+/// True when `path` names a directory, links followed.
+bool IsDirectory(const std::string& path);
+
 /// True for a name that can stand for one directory entry: not empty, not "." or "..", no '/'.
 bool IsBareName(const std::string& name);
 

@@ -21,11 +21,6 @@ constexpr const char* kUnknownUartType = "0";
 // The group bits a user needs to read and write a node through its group.
 constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
 
-bool IsDirectory(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 /// The mode as `ls -l` prints it: "crw-rw----".
 std::string ModeText(mode_t mode) {
   std::string text = S_ISCHR(mode)    ? "c"

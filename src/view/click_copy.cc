@@ -1,6 +1,6 @@
 #include "view/click_copy.h"
 
-#include "ports/port_details.h"
+#include "ports/stable_paths.h"
 #include "ports/port_list.h"
 #include "ports/port_paths.h"
 #include "view/row_bands.h"

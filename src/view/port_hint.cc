@@ -4,6 +4,7 @@
 
 #include "ports/port_details.h"
 #include "ports/port_list.h"
+#include "ports/unlisted_ports.h"
 #include "view/click_copy.h"
 #include "view/row_bands.h"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_device_tree.h"
+#include "ports/stable_paths.h"
 
 namespace plovik {
 namespace {

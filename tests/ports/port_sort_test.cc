@@ -10,8 +10,6 @@
 #include <tuple>
 #include <vector>
 
-#include "ports/port_scan.h"
-
 namespace plovik {
 namespace {
 
