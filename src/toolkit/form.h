@@ -62,6 +62,11 @@ class TForm : public TComponent {
   bool CenterOnScreen = false;
   /// The client area fits the visible controls and their border spacings.
   bool AutoSize = false;
+  /// The window manager learns from the start that the window's size is fixed: until
+  /// Constraints set a bound, the size hints give the auto-sized client size as both
+  /// minimum and maximum. A tiling window manager reads them when the window is first
+  /// mapped and floats it at that size instead of tiling it.
+  bool FixedSize = false;
   /// Key presses reach OnKeyDown whichever control has the focus.
   bool KeyPreview = false;
   void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }

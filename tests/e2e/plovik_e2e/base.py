@@ -1,7 +1,9 @@
 """What every end-to-end module shares: one X session (Xvfb and openbox) for the module,
 and test cases that run the program in a private mount namespace over a fake device tree.
 
-A test module imports `setUpModule` and `tearDownModule` from here so unittest finds them.
+A test module imports `setUpModule` and `tearDownModule` from here so unittest finds them;
+a module that wants another window manager calls `start_session` from its own
+`setUpModule`.
 """
 
 import os
@@ -17,9 +19,13 @@ from .xsession import XSession
 _session = None
 
 
-def setUpModule():
+def start_session(window_manager="openbox"):
     global _session
-    _session = XSession().__enter__()
+    _session = XSession(window_manager=window_manager).__enter__()
+
+
+def setUpModule():
+    start_session()
 
 
 def tearDownModule():
