@@ -103,6 +103,8 @@ class TForm : public TComponent {
   int ClientHeight() const { return clientHeight_; }
   /// Converts a screen position into client coordinates.
   void ScreenToClient(int screenX, int screenY, int* x, int* y) const;
+  /// The GTK window behind the form, for the toolkit's other rooms.
+  GtkWidget* Handle() const { return window_; }
 
   // --- Used by TControl ---------------------------------------------------------------
   void AddControl(TControl* control) { controls_.push_back(control); }

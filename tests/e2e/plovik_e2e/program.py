@@ -68,13 +68,15 @@ class Program:
         return self.proc.wait(timeout=timeout)
 
     def stderr(self):
-        self._err.flush()
+        if self._err is not None:
+            self._err.flush()
         with open(self._err_path, "rb") as f:
             return f.read().decode(errors="replace")
 
     def stop(self):
         if self.window is not None:
             self.window.close_connection()
+            self.window = None
         if self.proc is not None and self.proc.poll() is None:
             # The launcher's children outlive it (unshare forks, and a pdeath signal does
             # not survive setpriv's change of user), so they are stopped by name as well.
@@ -89,6 +91,7 @@ class Program:
         for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
             if f:
                 f.close()
+        self._out = self._err = None
 
     def __enter__(self):
         return self.start()
