@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/app_icons.h"
 #include "app/banner.h"
+#include "app/command_line.h"
 #include "app/form1.h"
 #include "app/standard_descriptors.h"
 #include "app/window_constants.h"
@@ -13,6 +15,9 @@
 #include "toolkit/instance.h"
 
 namespace {
+
+// Exit status for a command line the program cannot follow.
+constexpr int kUsageStatus = 2;
 
 // Whatever the banner left buffered goes out now; a failure there makes the status 1.
 int Finish(int status) {
@@ -42,6 +47,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));
     return 1;
   }
+  // The command line is read where the toolkit reads its own options, after the banner as
+  // a bad --display is, and before the display is opened.
+  Options options;
+  std::string problem;
+  if (!TakeOwnOptions(&argc, argv, &options, &problem)) {
+    std::fprintf(stderr, "plovik: %s\n", problem.c_str());
+    return Finish(kUsageStatus);
+  }
   Application().SetTitle("");
   Application().Initialize(&argc, &argv);
 
@@ -63,6 +76,7 @@ int main(int argc, char** argv) {
 
   {
     TForm1 form1;
+    form1.Position = options.geometry;
     // Decoding and handing over eight icon images takes longer than showing the window,
     // so the icons follow right after it appears.
     form1.OnMapped = [&form1, &instance] {

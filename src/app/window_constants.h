@@ -22,4 +22,8 @@ inline constexpr unsigned int kTickMilliseconds = 100;
 inline constexpr const char* kInstanceName = "PLOVIK";
 inline constexpr int kInstanceWaitMilliseconds = 5000;
 
+// The one option of the program's own: where the window opens.
+inline constexpr const char* kGeometryOption = "--geometry";
+inline constexpr const char* kGeometryShortOption = "-geometry";
+
 }  // namespace plovik

@@ -62,9 +62,14 @@ void TForm::SetIcons(const std::vector<GdkPixbuf*>& icons) {
 
 void TForm::Show() {
   DoAutoSize();
-  // The hints must be on the window before it is first mapped.
+  // The hints must be on the window before it is first mapped, and GTK reads a position
+  // against them.
   if (FixedSize) ApplySizeHints();
-  if (CenterOnScreen) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  if (!Position.empty()) {
+    gtk_window_parse_geometry(GTK_WINDOW(window_), Position.c_str());
+  } else if (CenterOnScreen) {
+    gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  }
   gtk_widget_realize(window_);
   if (NoBorderIcons) {
     gdk_window_set_decorations(

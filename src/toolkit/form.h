@@ -60,6 +60,9 @@ class TForm : public TComponent {
   bool NoBorderIcons = false;
   /// Centred on the screen when first shown.
   bool CenterOnScreen = false;
+  /// Where the window opens instead, as an X geometry string holding a position only
+  /// ("-0+0" is the top right corner; see ClassifyGeometry); empty for none.
+  std::string Position;
   /// The client area fits the visible controls and their border spacings.
   bool AutoSize = false;
   /// The window manager learns from the start that the window's size is fixed: until

@@ -53,12 +53,13 @@ class FakeTreeCase(unittest.TestCase):
         self.devices = FakeDevices()
         self.addCleanup(lambda: self.devices.close())
 
-    def start(self, launcher=None, env=None, stdout=None, settle=4 * TICK):
-        """Starts the program over the fake tree and waits for its window and its first
-        activation; `settle` leaves time for the first ticks after it. Sets self.program,
-        self.window and self.view."""
+    def start(self, launcher=None, env=None, stdout=None, settle=4 * TICK, args=()):
+        """Starts the program (with `args`) over the fake tree and waits for its window and
+        its first activation; `settle` leaves time for the first ticks after it. Sets
+        self.program, self.window and self.view."""
         wrapper = self.devices.launcher(**(launcher or {}))
-        self.program = Program(self.session, wrapper=wrapper, env=env, stdout=stdout).start()
+        self.program = Program(self.session, wrapper=wrapper, env=env, stdout=stdout,
+                               args=args).start()
         self.addCleanup(self.program.stop)
         self.window = self.program.wait_window()
         self.window.wait_ready()
