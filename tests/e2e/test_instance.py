@@ -15,7 +15,7 @@ from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.program import Program, program_path  # noqa: E402
 from plovik_e2e.xsession import XSession  # noqa: E402
 
-from Xlib import Xatom, display as xdisplay  # noqa: E402
+from Xlib import X, Xatom, display as xdisplay  # noqa: E402
 
 BANNER = ["Plovik Utility", "Copyright (c) 2025 the Plovik developers", "build: 9-jan-2025"]
 
@@ -53,6 +53,43 @@ def wait_for(predicate, timeout=10.0):
             return True
         time.sleep(0.02)
     return predicate()
+
+
+class Holder:
+    """Another X client that holds the program's claim on screen 0 the way a first start
+    does while it is still coming up: its unmapped window owns the selection, and names
+    the window to activate only when told to."""
+
+    def __init__(self, session):
+        self.dpy = xdisplay.Display(session.display)
+        root = self.dpy.screen().root
+        self.window = root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        self.window.set_selection_owner(self.dpy.intern_atom("_PLOVIK_S0"), X.CurrentTime)
+        self.dpy.sync()
+
+    def publish(self, wid):
+        self.window.change_property(self.dpy.intern_atom("_PLOVIK_WINDOW"), Xatom.WINDOW, 32,
+                                    [wid])
+        self.dpy.sync()
+
+    def close(self):
+        self.dpy.close()
+
+
+def xmessage(session, text):
+    """A window of another program, and its id once it is mapped."""
+    proc = subprocess.Popen(["xmessage", "-name", text, text], env=session.env,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wid = None
+    deadline = time.monotonic() + 10
+    while wid is None and time.monotonic() < deadline:
+        listing = session.run(["wmctrl", "-l"]).stdout.splitlines()
+        wid = next((int(line.split()[0], 16) for line in listing if line.endswith(text)), None)
+        time.sleep(0.02)
+    if wid is None:
+        proc.kill()
+        raise AssertionError(f"xmessage {text!r} did not show")
+    return proc, wid
 
 
 class OneWindowPerDisplay(base.FakeTreeCase):
@@ -138,6 +175,47 @@ class OneWindowPerDisplay(base.FakeTreeCase):
                 self.assertTrue(wait_for(lambda: plovik_windows(self.session) == [window.wid]))
                 for program in starts:
                     program.stop()
+
+    def test_start_while_the_first_is_still_coming_up(self):
+        """A first start holds the claim but has not shown its window yet: a second start
+        waits for the window, or takes over when the first one ends meanwhile."""
+        published = xmessage(self.session, "published")
+        self.addCleanup(lambda: (published[0].kill(), published[0].wait()))
+        front = xmessage(self.session, "in front")
+        self.addCleanup(lambda: (front[0].kill(), front[0].wait()))
+        self.assertTrue(wait_for(lambda: active_window(self.session) == front[1]))
+
+        holder = Holder(self.session)
+        self.addCleanup(holder.close)
+        later = Program(self.session, wrapper=self.devices.launcher()).start()
+        self.addCleanup(later.stop)
+        time.sleep(0.5)
+        self.assertIsNone(later.proc.poll(), "it waits for the window")
+        holder.publish(published[1])
+        self.assertEqual(later.wait_exit(), 0)
+        self.assertIn("brought to the front", later.stderr())
+        self.assertTrue(wait_for(lambda: active_window(self.session) == published[1]))
+
+        # The holder goes without ever naming a window: the waiting start takes over.
+        holder = Holder(self.session)
+        successor = Program(self.session, wrapper=self.devices.launcher()).start()
+        self.addCleanup(successor.stop)
+        time.sleep(0.5)
+        holder.close()
+        window = successor.wait_window()
+        window.wait_ready()
+        self.assertEqual(plovik_windows(self.session), [window.wid])
+        self.assertNotIn("already running", successor.stderr())
+
+    def test_holder_that_never_shows_a_window(self):
+        holder = Holder(self.session)
+        self.addCleanup(holder.close)
+        result = self.second_start()
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.splitlines(), BANNER)
+        self.assertEqual(len(result.stderr.splitlines()), 1, result.stderr)
+        self.assertIn("has not appeared", result.stderr)
+        self.assertEqual(plovik_windows(self.session), [])
 
     def test_other_display_gets_its_own_window(self):
         self.start(settle=0)

@@ -57,6 +57,10 @@ class FakeTreeCase(unittest.TestCase):
         """Starts the program (with `args`) over the fake tree and waits for its window and
         its first activation; `settle` leaves time for the first ticks after it. Sets
         self.program, self.window and self.view."""
+        # One program per display at a time, as on a desktop: a second one would only bring
+        # the first one's window forward.
+        if getattr(self, "program", None) is not None:
+            self.program.stop()
         wrapper = self.devices.launcher(**(launcher or {}))
         self.program = Program(self.session, wrapper=wrapper, env=env, stdout=stdout,
                                args=args).start()

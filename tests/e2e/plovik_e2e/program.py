@@ -88,6 +88,10 @@ class Program:
                     os.kill(pid, signal.SIGKILL)
                 except ProcessLookupError:
                     pass
+            # Until they are gone their X connections stay open, and with them the claim
+            # on the display that would turn the next start of the program away.
+            for pid in behind:
+                wait_gone(pid)
         for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
             if f:
                 f.close()
@@ -99,6 +103,21 @@ class Program:
     def __exit__(self, *exc):
         self.stop()
         return False
+
+
+def wait_gone(pid, timeout=10.0):
+    """Waits until process `pid` has ended: gone, or a zombie, whose descriptors are closed."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                # The state follows the name, which is in parentheses and may hold blanks.
+                if f.read().rpartition(")")[2].split()[0] == "Z":
+                    return
+        except (FileNotFoundError, ProcessLookupError):
+            return
+        time.sleep(0.01)
+    raise AssertionError(f"process {pid} did not end")
 
 
 def children_of(pid):
