@@ -100,7 +100,8 @@ TInstance::TClaim TInstance::ClaimOrActivate(std::chrono::milliseconds wait) {
     const unsigned int time = gdk_x11_get_server_time(owner_->window);
     const Window holder = TryClaim(time);
     if (holder == mine) return TClaim::kFirst;
-    // No holder here means the claim lost to a newer one that has gone again: try again.
+    // A holder that names no window yet is still starting: ask again shortly. No holder at
+    // all means the one that held it ended just then, and the next round claims it afresh.
     if (holder != None && Activate(holder, time)) return TClaim::kActivated;
     if (std::chrono::steady_clock::now() >= deadline) return TClaim::kNoWindow;
     g_usleep(std::chrono::duration_cast<std::chrono::microseconds>(kPollInterval).count());
