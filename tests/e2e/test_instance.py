@@ -106,11 +106,14 @@ class OneWindowPerDisplay(base.FakeTreeCase):
         file name, strace writes there the files and inotify instances it opened."""
         session = session or self.session
         command = [program_path(), *args]
+        env = dict(session.env)
         if trace:
             command = ["strace", "-f", "-qq", "-o", trace,
                        "-e", "trace=open,openat,inotify_init,inotify_init1"] + command
-        return subprocess.run(command, env=session.env, capture_output=True, text=True,
-                              timeout=30)
+            # LeakSanitizer refuses to run under ptrace and aborts the program.
+            if "ASAN_OPTIONS" in env:
+                env["ASAN_OPTIONS"] += ":detect_leaks=0"
+        return subprocess.run(command, env=env, capture_output=True, text=True, timeout=30)
 
     def check_activated_instead(self, result):
         self.assertEqual(result.returncode, 0, result.stderr)
