@@ -30,6 +30,7 @@ TForm1::TForm1()
   NoBorderIcons = true;
   CenterOnScreen = true;
   AutoSize = true;
+  FixedSize = true;
   KeyPreview = true;
   SetPopupMenu(&PopupMenu1);
 

@@ -1,13 +1,34 @@
 // Plovik: an always-on-top window listing the serial ports the user can open.
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/app_icons.h"
 #include "app/banner.h"
+#include "app/command_line.h"
 #include "app/form1.h"
 #include "app/standard_descriptors.h"
+#include "app/window_constants.h"
 #include "toolkit/application.h"
+#include "toolkit/instance.h"
+
+namespace {
+
+// Exit status for a command line the program cannot follow.
+constexpr int kUsageStatus = 2;
+
+// Whatever the banner left buffered goes out now; a failure there makes the status 1.
+int Finish(int status) {
+  if (!plovik::FinishOutput(stdout)) {
+    std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace plovik;
@@ -26,20 +47,44 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));
     return 1;
   }
+  // The command line is read where the toolkit reads its own options, after the banner as
+  // a bad --display is, and before the display is opened.
+  Options options;
+  std::string problem;
+  if (!TakeOwnOptions(&argc, argv, &options, &problem)) {
+    std::fprintf(stderr, "plovik: %s\n", problem.c_str());
+    return Finish(kUsageStatus);
+  }
   Application().SetTitle("");
   Application().Initialize(&argc, &argv);
-  int status = 0;
+
+  // One window per screen: a second start only brings the first one's window forward,
+  // before anything of its own could touch a port or the sound device.
+  TInstance instance(kInstanceName);
+  switch (instance.ClaimOrActivate(std::chrono::milliseconds(kInstanceWaitMilliseconds))) {
+    case TInstance::TClaim::kFirst:
+      break;
+    case TInstance::TClaim::kActivated:
+      std::fprintf(stderr, "plovik: already running on %s; its window is brought to the front\n",
+                   instance.DisplayName().c_str());
+      return Finish(0);
+    case TInstance::TClaim::kNoWindow:
+      std::fprintf(stderr, "plovik: already running on %s; its window has not appeared yet\n",
+                   instance.DisplayName().c_str());
+      return Finish(0);
+  }
+
   {
     TForm1 form1;
+    form1.Position = options.geometry;
     // Decoding and handing over eight icon images takes longer than showing the window,
     // so the icons follow right after it appears.
-    form1.OnMapped = [&form1] { SetAppIcons(form1); };
+    form1.OnMapped = [&form1, &instance] {
+      instance.Publish(form1);
+      SetAppIcons(form1);
+    };
     Application().SetMainForm(&form1);
     Application().Run();
   }
-  if (!FinishOutput(stdout)) {
-    std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));
-    status = 1;
-  }
-  return status;
+  return Finish(0);
 }

@@ -17,4 +17,13 @@ inline constexpr int kArrowRightSpacing = 2;
 
 inline constexpr unsigned int kTickMilliseconds = 100;
 
+// One window per X screen: the selection that says which process runs there, and how long
+// a second start waits for a first one that is still starting to show its window.
+inline constexpr const char* kInstanceName = "PLOVIK";
+inline constexpr int kInstanceWaitMilliseconds = 5000;
+
+// The one option of the program's own: where the window opens.
+inline constexpr const char* kGeometryOption = "--geometry";
+inline constexpr const char* kGeometryShortOption = "-geometry";
+
 }  // namespace plovik

@@ -62,7 +62,14 @@ void TForm::SetIcons(const std::vector<GdkPixbuf*>& icons) {
 
 void TForm::Show() {
   DoAutoSize();
-  if (CenterOnScreen) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  // The hints must be on the window before it is first mapped, and GTK reads a position
+  // against them.
+  if (FixedSize) ApplySizeHints();
+  if (!Position.empty()) {
+    gtk_window_parse_geometry(GTK_WINDOW(window_), Position.c_str());
+  } else if (CenterOnScreen) {
+    gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+  }
   gtk_widget_realize(window_);
   if (NoBorderIcons) {
     gdk_window_set_decorations(
@@ -128,19 +135,30 @@ void TForm::DoAutoSize() {
   clientHeight_ = h;
   gtk_widget_set_size_request(client_, w, h);
   gtk_window_resize(GTK_WINDOW(window_), w, h);
+  if (FixedSize) ApplySizeHints();
 }
 
 void TForm::ApplySizeHints() {
+  // A fixed-size form fills each bound its constraints leave unset with its client size,
+  // so that the hints say min = max = client size at every step of a later size lock too.
+  const auto bound = [this](int set, int client) {
+    if (set > 0) return set;
+    return FixedSize ? client : 0;
+  };
+  const int minWidth = bound(Constraints.MinWidth(), clientWidth_);
+  const int maxWidth = bound(Constraints.MaxWidth(), clientWidth_);
+  const int minHeight = bound(Constraints.MinHeight(), clientHeight_);
+  const int maxHeight = bound(Constraints.MaxHeight(), clientHeight_);
   GdkGeometry hints{};
   int mask = 0;
-  if (Constraints.MinWidth() > 0 || Constraints.MinHeight() > 0) {
-    hints.min_width = Constraints.MinWidth();
-    hints.min_height = Constraints.MinHeight();
+  if (minWidth > 0 || minHeight > 0) {
+    hints.min_width = minWidth;
+    hints.min_height = minHeight;
     mask |= GDK_HINT_MIN_SIZE;
   }
-  if (Constraints.MaxWidth() > 0 || Constraints.MaxHeight() > 0) {
-    hints.max_width = Constraints.MaxWidth() > 0 ? Constraints.MaxWidth() : G_MAXINT;
-    hints.max_height = Constraints.MaxHeight() > 0 ? Constraints.MaxHeight() : G_MAXINT;
+  if (maxWidth > 0 || maxHeight > 0) {
+    hints.max_width = maxWidth > 0 ? maxWidth : G_MAXINT;
+    hints.max_height = maxHeight > 0 ? maxHeight : G_MAXINT;
     mask |= GDK_HINT_MAX_SIZE;
   }
   gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints,

@@ -60,8 +60,16 @@ class TForm : public TComponent {
   bool NoBorderIcons = false;
   /// Centred on the screen when first shown.
   bool CenterOnScreen = false;
+  /// Where the window opens instead, as an X geometry string holding a position only
+  /// ("-0+0" is the top right corner; see ClassifyGeometry); empty for none.
+  std::string Position;
   /// The client area fits the visible controls and their border spacings.
   bool AutoSize = false;
+  /// The window manager learns from the start that the window's size is fixed: until
+  /// Constraints set a bound, the size hints give the auto-sized client size as both
+  /// minimum and maximum. A tiling window manager reads them when the window is first
+  /// mapped and floats it at that size instead of tiling it.
+  bool FixedSize = false;
   /// Key presses reach OnKeyDown whichever control has the focus.
   bool KeyPreview = false;
   void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
@@ -98,6 +106,8 @@ class TForm : public TComponent {
   int ClientHeight() const { return clientHeight_; }
   /// Converts a screen position into client coordinates.
   void ScreenToClient(int screenX, int screenY, int* x, int* y) const;
+  /// The GTK window behind the form, for the toolkit's other rooms.
+  GtkWidget* Handle() const { return window_; }
 
   // --- Used by TControl ---------------------------------------------------------------
   void AddControl(TControl* control) { controls_.push_back(control); }

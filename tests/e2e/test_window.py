@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e import base  # noqa: E402
 from plovik_e2e.base import line_height, setUpModule, tearDownModule  # noqa: E402,F401
-from plovik_e2e.pixels import AQUA, BLUE, RED, WHITE, count_in_rows, is_dark  # noqa: E402
+from plovik_e2e.pixels import check_empty_list, count_in_rows, is_dark  # noqa: E402
 from plovik_e2e.procfs import status_number  # noqa: E402
 from plovik_e2e.program import Program, program_path  # noqa: E402
 
@@ -56,20 +56,7 @@ class EmptyTree(FakeTreeCase):
         program, window = self.launch()
         h = line_height()
         time.sleep(0.4)  # the first tick draws the list about 100 ms after activation
-        px = window.pixels()
-        self.assertEqual({p for p in px[0][:150]}, {RED}, "a 1-pixel red rule on top")
-        self.assertEqual(set(px[1]) | set(px[2]), {WHITE})
-        rows = [(3 + i * h, 3 + (i + 1) * h) for i in range(4)]
-        self.assertEqual(count_in_rows(px, *rows[0], is_dark), 0, "row 1 blank")
-        self.assertGreater(count_in_rows(px, *rows[1], is_dark), 50, "'no serial' in row 2")
-        self.assertGreater(count_in_rows(px, *rows[2], is_dark), 50, "'ports found' in row 3")
-        self.assertEqual(count_in_rows(px, *rows[3], is_dark), 0, "row 4 blank")
-        colours = {p for row in px[3:] for p in row}
-        self.assertNotIn(BLUE, colours, "no arrows for an empty list")
-        self.assertNotIn(AQUA, colours, "no highlight")
-        # Text is centred: the dark pixels of row 2 sit around the middle column.
-        cols = [x for y in range(*rows[1]) for x, p in enumerate(px[y]) if is_dark(p)]
-        self.assertLess(abs((min(cols) + max(cols)) / 2 - 75), 4)
+        check_empty_list(self, window.pixels(), h)
         window.screenshot(os.path.join(os.environ.get("PLOVIK_ARTIFACTS", "/tmp"),
                                        "plovik-empty.png"))
 

@@ -1,7 +1,9 @@
 """What every end-to-end module shares: one X session (Xvfb and openbox) for the module,
 and test cases that run the program in a private mount namespace over a fake device tree.
 
-A test module imports `setUpModule` and `tearDownModule` from here so unittest finds them.
+A test module imports `setUpModule` and `tearDownModule` from here so unittest finds them;
+a module that wants another window manager calls `start_session` from its own
+`setUpModule`.
 """
 
 import os
@@ -17,9 +19,13 @@ from .xsession import XSession
 _session = None
 
 
-def setUpModule():
+def start_session(window_manager="openbox"):
     global _session
-    _session = XSession().__enter__()
+    _session = XSession(window_manager=window_manager).__enter__()
+
+
+def setUpModule():
+    start_session()
 
 
 def tearDownModule():
@@ -47,12 +53,17 @@ class FakeTreeCase(unittest.TestCase):
         self.devices = FakeDevices()
         self.addCleanup(lambda: self.devices.close())
 
-    def start(self, launcher=None, env=None, stdout=None, settle=4 * TICK):
-        """Starts the program over the fake tree and waits for its window and its first
-        activation; `settle` leaves time for the first ticks after it. Sets self.program,
-        self.window and self.view."""
+    def start(self, launcher=None, env=None, stdout=None, settle=4 * TICK, args=()):
+        """Starts the program (with `args`) over the fake tree and waits for its window and
+        its first activation; `settle` leaves time for the first ticks after it. Sets
+        self.program, self.window and self.view."""
+        # One program per display at a time, as on a desktop: a second one would only bring
+        # the first one's window forward.
+        if getattr(self, "program", None) is not None:
+            self.program.stop()
         wrapper = self.devices.launcher(**(launcher or {}))
-        self.program = Program(self.session, wrapper=wrapper, env=env, stdout=stdout).start()
+        self.program = Program(self.session, wrapper=wrapper, env=env, stdout=stdout,
+                               args=args).start()
         self.addCleanup(self.program.stop)
         self.window = self.program.wait_window()
         self.window.wait_ready()

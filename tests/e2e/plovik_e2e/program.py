@@ -68,13 +68,15 @@ class Program:
         return self.proc.wait(timeout=timeout)
 
     def stderr(self):
-        self._err.flush()
+        if self._err is not None:
+            self._err.flush()
         with open(self._err_path, "rb") as f:
             return f.read().decode(errors="replace")
 
     def stop(self):
         if self.window is not None:
             self.window.close_connection()
+            self.window = None
         if self.proc is not None and self.proc.poll() is None:
             # The launcher's children outlive it (unshare forks, and a pdeath signal does
             # not survive setpriv's change of user), so they are stopped by name as well.
@@ -86,9 +88,14 @@ class Program:
                     os.kill(pid, signal.SIGKILL)
                 except ProcessLookupError:
                     pass
+            # Until they are gone their X connections stay open, and with them the claim
+            # on the display that would turn the next start of the program away.
+            for pid in behind:
+                wait_gone(pid)
         for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
             if f:
                 f.close()
+        self._out = self._err = None
 
     def __enter__(self):
         return self.start()
@@ -96,6 +103,21 @@ class Program:
     def __exit__(self, *exc):
         self.stop()
         return False
+
+
+def wait_gone(pid, timeout=10.0):
+    """Waits until process `pid` has ended: gone, or a zombie, whose descriptors are closed."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(f"/proc/{pid}/stat") as f:
+                # The state follows the name, which is in parentheses and may hold blanks.
+                if f.read().rpartition(")")[2].split()[0] == "Z":
+                    return
+        except (FileNotFoundError, ProcessLookupError):
+            return
+        time.sleep(0.01)
+    raise AssertionError(f"process {pid} did not end")
 
 
 def children_of(pid):

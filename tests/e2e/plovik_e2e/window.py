@@ -51,12 +51,15 @@ class Window:
         }
 
     def wait_ready(self, timeout=15.0):
-        """Waits for the program's first activation, which ends by fixing the window's size
-        in its min and max hints: from then on the port list exists and clicks are served."""
+        """Waits for the program's first activation, seen as the list that the first tick
+        after it draws: until then every row is blank, and afterwards there is always
+        something in them (names, or "no serial ports found"). From then on the port list
+        exists and clicks are served. (The size hints cannot tell: the window carries its
+        fixed size from the start.)"""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            hints = self.size_hints()
-            if hints is not None and hints["max"] is not None:
+            rows = self.pixels()[3:]
+            if any(p != (255, 255, 255) for row in rows for p in row):
                 return
             time.sleep(0.02)
         raise AssertionError("the window was never activated")

@@ -1,4 +1,4 @@
-"""Xvfb and openbox on a free display, for the length of a test."""
+"""Xvfb and a window manager (openbox, or i3) on a free display, for the length of a test."""
 
 import os
 import shutil
@@ -9,10 +9,11 @@ import time
 
 
 class XSession:
-    """Starts Xvfb (display picked by the server itself) and openbox, waits until both
-    accept clients, and stops both by process id. Use as a context manager."""
+    """Starts Xvfb (display picked by the server itself) and a window manager, waits until
+    both accept clients, and stops both by process id. Use as a context manager.
+    `window_manager` is "openbox" (also True), "i3", or None for none."""
 
-    def __init__(self, width=1024, height=768, window_manager=True):
+    def __init__(self, width=1024, height=768, window_manager="openbox"):
         self.width = width
         self.height = height
         self.window_manager = window_manager
@@ -43,9 +44,25 @@ class XSession:
             raise RuntimeError("Xvfb did not report a display")
         self.display = ":" + number.decode().strip()
         self.env = self.client_env()
-        if self.window_manager:
-            self._start_openbox()
+        try:
+            self._start_window_manager()
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
         return self
+
+    def _start_window_manager(self):
+        if self.window_manager in (True, "openbox"):
+            self._start_wm(["openbox", "--sm-disable"], "Openbox")
+        elif self.window_manager == "i3":
+            # Our own one-line configuration: the system's one starts a bar and a wizard.
+            config = os.path.join(self.env["XDG_CONFIG_HOME"], "i3", "config")
+            os.makedirs(os.path.dirname(config))
+            with open(config, "w") as f:
+                f.write("font pango:DejaVu Sans 8\n")
+            self._start_wm(["i3", "-c", config], "i3")
+        elif self.window_manager:
+            raise ValueError(f"unknown window manager {self.window_manager!r}")
 
     def client_env(self, extra=None):
         env = {
@@ -68,17 +85,20 @@ class XSession:
             env.update(extra)
         return env
 
-    def _start_openbox(self):
-        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+    def _start_wm(self, command, name):
+        """Starts `command` and waits until `wmctrl -m` reports `name`."""
+        self._wm = subprocess.Popen(command, env=self.env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
+            if self._wm.poll() is not None:
+                break
             probe = subprocess.run(["wmctrl", "-m"], env=self.env, capture_output=True,
                                    text=True)
-            if probe.returncode == 0 and "Openbox" in probe.stdout:
+            if probe.returncode == 0 and f"Name: {name}\n" in probe.stdout:
                 return
             time.sleep(0.05)
-        raise RuntimeError("openbox did not start")
+        raise RuntimeError(f"{command[0]} did not start")
 
     def __exit__(self, *exc):
         for proc in (self._wm, self._xvfb):
