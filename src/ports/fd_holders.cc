@@ -2,12 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <optional>
 
 #include "os/unique_dir.h"
+#include "os/unique_fd.h"
 #include "ports/process_facts.h"
 
 namespace plovik {
@@ -18,31 +20,39 @@ bool SameNode(const struct stat& node, const struct stat& held) {
   return held.st_dev == node.st_dev && held.st_ino == node.st_ino;
 }
 
-/// The directory `path` below `dirFd` as a stream, or an empty owner.
-UniqueDir OpenDirectoryAt(int dirFd, const char* path) {
-  const int fd = ::openat(dirFd, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return UniqueDir();
-  DIR* stream = ::fdopendir(fd);  // owns `fd` when it succeeds
-  if (stream == nullptr) ::close(fd);
-  return UniqueDir(stream);
-}
+/// One record of getdents64, as the kernel lays it out.
+struct DirentRecord {
+  ino64_t inode;
+  off64_t next;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
 
 /// True when some descriptor of the process whose directory is `pidDir` (below `procFd`)
 /// is on `node`.
 bool HoldsNode(int procFd, const char* pidDir, const struct stat& node) {
-  UniqueDir table = OpenDirectoryAt(procFd, (std::string(pidDir) + "/fd").c_str());
   // Another user's table refuses us (EACCES); a process that ended since the listing is gone.
+  UniqueFd table(
+      ::openat(procFd, (std::string(pidDir) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!table.Valid()) return false;
-  const int tableFd = ::dirfd(table.Get());
-  while (const dirent* entry = ::readdir(table.Get())) {
-    if (entry->d_name[0] == '.') continue;
-    // The link stands for the open file itself: stat() reaches it without a path look-up and
-    // without opening it. A descriptor closed since the listing fails and is passed over.
-    struct stat held {};
-    if (::fstatat(tableFd, entry->d_name, &held, 0) != 0) continue;
-    if (SameNode(node, held)) return true;
+  // Read straight with getdents64: a directory stream would cost two more system calls per
+  // process (fcntl and fstat), and a scan passes hundreds of processes.
+  alignas(DirentRecord) char buffer[8192];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, table.Get(), buffer, sizeof buffer);
+    if (got <= 0) return false;
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const DirentRecord*>(buffer + at);
+      at += entry->length;
+      if (entry->name[0] == '.') continue;
+      // The link stands for the open file itself: stat() reaches it without a path look-up
+      // and without opening it. A descriptor closed since the listing fails and is passed over.
+      struct stat held {};
+      if (::fstatat(table.Get(), entry->name, &held, 0) != 0) continue;
+      if (SameNode(node, held)) return true;
+    }
   }
-  return false;
 }
 
 }  // namespace
