@@ -20,7 +20,8 @@ constexpr const char* kModelProperty = "ID_MODEL_FROM_DATABASE";
 struct HwdbBinding {
   std::thread::id owner;  ///< the thread the objects belong to
   SharedLibrary library;
-  HwdbEntryPoints udev;
+  HwdbEntryPoints api;
+  udev* context = nullptr;    ///< kept with the database made from it
   udev_hwdb* hwdb = nullptr;  ///< null when libudev or the database is missing
 };
 
@@ -30,7 +31,7 @@ HwdbBinding* Load() {
   binding->library = SharedLibrary::Open(kUdevLibraryName);
   const SharedLibrary& lib = binding->library;
   if (!lib) return binding;  // no libudev: tooltips name what the device says only
-  HwdbEntryPoints& fn = binding->udev;
+  HwdbEntryPoints& fn = binding->api;
   fn.newContext = lib.Function<UdevNewFn>("udev_new");
   fn.newHwdb = lib.Function<UdevHwdbNewFn>("udev_hwdb_new");
   fn.properties =
@@ -39,9 +40,9 @@ HwdbBinding* Load() {
   fn.name = lib.Function<UdevListEntryGetNameFn>("udev_list_entry_get_name");
   fn.value = lib.Function<UdevListEntryGetValueFn>("udev_list_entry_get_value");
   if (!fn.Complete()) return binding;
-  udev* context = fn.newContext();
+  binding->context = fn.newContext();
   // udev_hwdb_new gives null when no hwdb.bin was ever built (the udev package missing).
-  if (context != nullptr) binding->hwdb = fn.newHwdb(context);
+  if (binding->context != nullptr) binding->hwdb = fn.newHwdb(binding->context);
   return binding;
 }
 
@@ -61,7 +62,7 @@ HardwareNames HardwareDatabaseNames(uint16_t vendor, uint16_t product) {
   char modalias[32];
   std::snprintf(modalias, sizeof modalias, "usb:v%04Xp%04X*", vendor, product);
   HardwareNames names;
-  const HwdbEntryPoints& fn = binding.udev;
+  const HwdbEntryPoints& fn = binding.api;
   for (udev_list_entry* entry = fn.properties(binding.hwdb, modalias, 0); entry != nullptr;
        entry = fn.next(entry)) {
     const char* name = fn.name(entry);
