@@ -23,7 +23,7 @@ def run(path):
             ticks[mode] = b
         elif b.get("aggregate_name") == "median" and b["name"].startswith(
                 ("BM_DescribePort", "BM_StablePath", "BM_ExplainUnlistedPorts")):
-            tooltips[b["name"].split("/")[0]] = b
+            tooltips[b["name"].split("/repeats:")[0]] = b
     return burst, ticks, tooltips
 
 
@@ -55,7 +55,11 @@ def add_rows(table, burst, ticks, tooltips):
     table.section("tooltips, read on the GUI thread when asked, beside the quiet tick "
                   "(bench_tick, median of 5)")
     for name, label, goal in (
-            ("BM_DescribePort", "a port's tooltip: 3 links in a /dev of 300", 1000.0),
+            ("BM_DescribePort", "a port's tooltip: 3 links in a /dev of 300, this machine's "
+             "processes", 1000.0),
+            ("BM_DescribePortHolders/0", "the same, its holder among this machine's processes",
+             None),
+            ("BM_DescribePortHolders/500", "the same with 500 more processes asleep", 5000.0),
             ("BM_StablePath", "what a middle click copies, same tree", None),
             ("BM_ExplainUnlistedPorts", "why ports are not listed: 60 class entries", None),
             ("BM_DescribePortHere", "this machine's ttyS0 from the real /sys", None)):

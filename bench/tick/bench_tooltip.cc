@@ -2,6 +2,8 @@
 //
 //   BM_DescribePort          a USB adapter's tooltip: sysfs attributes, and its three links
 //                            (by-id, by-path, an alias) found among a /dev of 300 entries;
+//   BM_DescribePortHolders/N the same tooltip with N more processes of ours asleep, one of them
+//                            holding the port open: the scan of /proc for who holds it;
 //   BM_StablePath            what a middle click copies, in the same tree;
 //   BM_ExplainUnlistedPorts  the blank area's tooltip over a class directory of 60 entries
 //                            (consoles, adapters, UART slots that probe and fail);
@@ -9,9 +11,14 @@
 //                            (reads only; left out where there is no ttyS0).
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "ports/fake_device_tree.h"
 #include "ports/port_details.h"
@@ -94,6 +101,63 @@ void BM_DescribePort(benchmark::State& state) {
   if (lines != 7) state.SkipWithError("the tooltip does not have the lines it should");
 }
 
+/// `count` sleeping child processes, the first of them holding `node` open; all killed and
+/// reaped when the owner goes.
+class SleepingChildren {
+ public:
+  SleepingChildren(int count, const std::string& node) {
+    for (int i = 0; i < count; ++i) {
+      const pid_t pid = ::fork();
+      if (pid < 0) break;
+      if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (i == 0 && ::open(node.c_str(), O_RDONLY) < 0) ::_exit(1);
+        for (;;) ::pause();
+      }
+      pids_.push_back(pid);
+    }
+    // The holder must have opened the node before the first look.
+    if (!pids_.empty()) {
+      for (int tries = 0; tries < 1000 && !HolderReady(node); ++tries) ::usleep(1000);
+    }
+  }
+  SleepingChildren(const SleepingChildren&) = delete;
+  SleepingChildren& operator=(const SleepingChildren&) = delete;
+  ~SleepingChildren() {
+    for (pid_t pid : pids_) ::kill(pid, SIGKILL);
+    for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+  }
+  std::size_t Count() const { return pids_.size(); }
+
+ private:
+  bool HolderReady(const std::string& node) const {
+    struct stat want {};
+    struct stat held {};
+    const std::string fd = "/proc/" + std::to_string(pids_.front()) + "/fd/3";
+    return ::stat(node.c_str(), &want) == 0 && ::stat(fd.c_str(), &held) == 0 &&
+           held.st_ino == want.st_ino;
+  }
+
+  std::vector<pid_t> pids_;
+};
+
+void BM_DescribePortHolders(benchmark::State& state) {
+  const PortRoots roots = BusyDev().Roots();
+  const int extra = static_cast<int>(state.range(0));
+  SleepingChildren children(extra + 1, roots.dev + "ttyUSB0");
+  if (children.Count() != static_cast<std::size_t>(extra) + 1) {
+    state.SkipWithError("could not start the processes");
+    return;
+  }
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    lines = DescribePort("ttyUSB0", roots).size();
+    benchmark::DoNotOptimize(lines);
+  }
+  // product, maker, driver, the holder, three links, the middle-click line
+  if (lines != 8) state.SkipWithError("the holder is not named");
+}
+
 void BM_StablePath(benchmark::State& state) {
   const PortRoots roots = BusyDev().Roots();
   std::string path;
@@ -120,6 +184,12 @@ void BM_DescribePortHere(benchmark::State& state) {
 }
 
 BENCHMARK(BM_DescribePort)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DescribePortHolders)
+    ->Arg(0)
+    ->Arg(500)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

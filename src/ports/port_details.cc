@@ -1,61 +1,22 @@
 #include "ports/port_details.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
+#include "ports/device_places.h"
+#include "ports/port_holders.h"
 #include "ports/port_texts.h"
 #include "ports/stable_paths.h"
 #include "ports/sysfs_attributes.h"
+#include "ports/usb_names.h"
 
 namespace plovik {
 namespace {
 
-/// Where the facts about a TTY live in sysfs.
-struct DevicePlaces {
-  std::optional<std::string> device;     ///< the TTY's device directory
-  std::optional<std::string> interface;  ///< the USB interface, for USB ports
-  std::optional<std::string> usbDevice;  ///< the USB device above the interface
-  std::optional<std::string> driver;     ///< the driver's name
-};
-
 std::optional<std::string> Attribute(const std::optional<std::string>& dir, const char* name) {
   if (!dir) return std::nullopt;
   return ReadAttribute(*dir + "/" + name);
-}
-
-// Kernels since 6.5 put serial-base "port" and "ctrl" devices between a UART's TTY and the
-// hardware, each bound to the generic "port" or "ctrl" driver; the name worth showing is the
-// driver of the hardware above them (serial8250, serial, uart-pl011, ...).
-constexpr const char* kSerialBaseBus = "serial-base";
-constexpr int kSerialBaseLayers = 3;
-
-DevicePlaces FindPlaces(const std::string& name, const PortRoots& roots) {
-  DevicePlaces places;
-  if (!IsBareName(name)) return places;
-  places.device = CanonicalPath(roots.ttyClass + name + "/device");
-  if (!places.device) return places;
-  const std::string& device = *places.device;
-  places.driver = LinkTargetName(device + "/driver");
-  const std::optional<std::string> bus = LinkTargetName(device + "/subsystem");
-  if (bus == "usb-serial") {
-    // A usb-serial port device sits below the interface its driver bound to.
-    places.interface = ParentPath(device);
-  } else if (bus == "usb" && ReadAttribute(device + "/bInterfaceNumber")) {
-    // cdc_acm and its kin hang the TTY straight off the interface.
-    places.interface = device;
-  } else if (bus == kSerialBaseBus) {
-    std::string hardware = device;
-    for (int layer = 0;
-         layer < kSerialBaseLayers && LinkTargetName(hardware + "/subsystem") == kSerialBaseBus;
-         ++layer) {
-      hardware = ParentPath(hardware);
-    }
-    if (std::optional<std::string> driver = LinkTargetName(hardware + "/driver")) {
-      places.driver = std::move(driver);
-    }
-  }
-  if (places.interface) places.usbDevice = ParentPath(*places.interface);
-  return places;
 }
 
 /// A USB ID attribute as four lower-case hex digits; nullopt unless it is 1 to 4 hex digits.
@@ -88,10 +49,69 @@ void JoinInto(std::string& line, const std::string& part) {
   line += part;
 }
 
-std::optional<std::string> ProductLine(const DevicePlaces& places) {
-  const std::optional<std::string> product = Attribute(places.usbDevice, "product");
+/// What the USB device says of itself, and what the hardware database adds where it says
+/// nothing of use. The database is asked at most once, and only when it is needed.
+class UsbNames {
+ public:
+  UsbNames(const DevicePlaces& places, HardwareNameLookup lookup)
+      : product_(Attribute(places.usbDevice, "product")),
+        manufacturer_(Attribute(places.usbDevice, "manufacturer")),
+        vendorId_(UsbId(places.usbDevice, "idVendor")),
+        productId_(UsbId(places.usbDevice, "idProduct")),
+        lookup_(lookup) {}
+
+  const std::optional<std::string>& Product() const { return product_; }
+  const std::optional<std::string>& VendorId() const { return vendorId_; }
+  const std::optional<std::string>& ProductId() const { return productId_; }
+
+  /// The device's product string when it names the product, else the database's model.
+  std::optional<std::string> ProductName() {
+    if (!NeedsDatabase(product_)) return product_;
+    if (const auto& model = Database().model) return *model + kFromHardwareDatabase;
+    return std::nullopt;
+  }
+
+  /// The same for the manufacturer.
+  std::optional<std::string> MakerName() {
+    if (!NeedsDatabase(manufacturer_)) return manufacturer_;
+    if (const auto& vendor = Database().vendor) return *vendor + kFromHardwareDatabase;
+    return manufacturer_;
+  }
+
+ private:
+  static bool NeedsDatabase(const std::optional<std::string>& text) {
+    return !text || IsGenericUsbString(*text);
+  }
+
+  const HardwareNames& Database() {
+    if (!names_) {
+      names_ = vendorId_ && productId_
+                   ? lookup_(static_cast<uint16_t>(std::stoul(*vendorId_, nullptr, 16)),
+                             static_cast<uint16_t>(std::stoul(*productId_, nullptr, 16)))
+                   : HardwareNames{};
+    }
+    return *names_;
+  }
+
+  std::optional<std::string> product_;
+  std::optional<std::string> manufacturer_;
+  std::optional<std::string> vendorId_;
+  std::optional<std::string> productId_;
+  HardwareNameLookup lookup_;
+  std::optional<HardwareNames> names_;
+};
+
+std::optional<std::string> ProductLine(const DevicePlaces& places, UsbNames& usb) {
   const std::optional<std::string> interface = Attribute(places.interface, "interface");
-  if (product && interface && *interface != *product) {
+  std::optional<std::string> product = usb.ProductName();
+  // Beside a name from the database, a generic interface string only repeats the generic
+  // product string it stands in for.
+  const bool fromDatabase = product && product != usb.Product();
+  const bool sayInterface = interface && *interface != usb.Product().value_or(std::string()) &&
+                            !(fromDatabase && IsGenericUsbString(*interface));
+  // A generic product string the database could not better still says more than nothing.
+  if (!product) product = usb.Product();
+  if (product && sayInterface) {
     return *product + kProductInterfaceJoin + *interface;
   }
   if (product) return product;
@@ -99,12 +119,10 @@ std::optional<std::string> ProductLine(const DevicePlaces& places) {
   return places.driver;
 }
 
-std::string MakerLine(const DevicePlaces& places) {
+std::string MakerLine(const DevicePlaces& places, UsbNames& usb) {
   std::string line;
-  if (auto maker = Attribute(places.usbDevice, "manufacturer")) JoinInto(line, *maker);
-  const auto vendor = UsbId(places.usbDevice, "idVendor");
-  const auto product = UsbId(places.usbDevice, "idProduct");
-  if (vendor && product) JoinInto(line, *vendor + ":" + *product);
+  if (auto maker = usb.MakerName()) JoinInto(line, *maker);
+  if (usb.VendorId() && usb.ProductId()) JoinInto(line, *usb.VendorId() + ":" + *usb.ProductId());
   if (auto serial = Attribute(places.usbDevice, "serial"))
     JoinInto(line, kSerialNumberLabel + *serial);
   return line;
@@ -131,16 +149,29 @@ std::string DriverLine(const std::string& name, const DevicePlaces& places,
 
 }  // namespace
 
-std::vector<std::string> DescribePort(const std::string& name, const PortRoots& roots) {
+std::vector<std::string> DescribePort(const std::string& name, const PortRoots& roots,
+                                      HardwareNameLookup lookup) {
   std::vector<std::string> lines;
   const DevicePlaces places = FindPlaces(name, roots);
-  if (auto product = ProductLine(places)) lines.push_back(std::move(*product));
-  for (std::string line : {MakerLine(places), DriverLine(name, places, roots)}) {
+  UsbNames usb(places, lookup);
+  if (auto product = ProductLine(places, usb)) lines.push_back(std::move(*product));
+  for (std::string line : {MakerLine(places, usb), DriverLine(name, places, roots)}) {
     if (!line.empty()) lines.push_back(std::move(line));
   }
   std::vector<std::string> paths = StablePaths(name, roots);
-  const std::string copied = PreferredPath(paths, name, roots);
-  for (std::string& path : paths) lines.push_back(std::move(path));
+  for (std::string& line : DescribeHolders(name, paths, roots)) lines.push_back(std::move(line));
+
+  const ByIdNames byId = ByIdNamesOf(places);
+  const std::string copied = PreferredPath(paths, name, byId, roots);
+  // By-id links come first; the word about their name goes right below them.
+  const std::string byIdFolder = roots.dev + kSerialById;
+  const auto pastById = std::find_if(paths.begin(), paths.end(), [&](const std::string& path) {
+    return !path.starts_with(byIdFolder);
+  });
+  const bool sayShared = byId == ByIdNames::kSharedByModel && pastById != paths.begin();
+  lines.insert(lines.end(), paths.begin(), pastById);
+  if (sayShared) lines.emplace_back(kSharedByIdName);
+  lines.insert(lines.end(), pastById, paths.end());
   lines.push_back(kMiddleClickCopies + copied);
   return lines;
 }

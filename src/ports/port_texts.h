@@ -18,6 +18,15 @@ inline constexpr const char* kUartPortLabel = "port ";
 inline constexpr const char* kUartMemoryLabel = "memory ";
 inline constexpr const char* kUartIrqLabel = "irq ";
 inline constexpr const char* kMiddleClickCopies = "middle-click copies ";
+// Marks a name the device does not give itself but the hardware database knows.
+inline constexpr const char* kFromHardwareDatabase = " (from the hardware database)";
+inline constexpr const char* kSharedByIdName =
+    "this by-id name is shared by every adapter of this model: no serial number";
+// Who holds a port; fields in braces are filled in by `FillText`.
+inline constexpr const char* kOpenIn = "open in {command} (pid {pid})";
+inline constexpr const char* kLockedBy = "locked by {command} (pid {pid})";
+inline constexpr const char* kOpenAndLockedBy = "open in {command} (pid {pid}) and locked by it";
+inline constexpr const char* kUnnamedProcess = "another process";
 
 inline constexpr const char* kEveryPortListed = "every serial port with a driver is listed";
 inline constexpr const char* kNoHardware = "no hardware answers at this port";

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 #include "os/unique_dir.h"
 #include "ports/sysfs_attributes.h"
@@ -54,15 +55,23 @@ std::optional<NodeId> NodeTarget(const std::string& name, const PortRoots& roots
   return NodeId{st.st_dev, st.st_ino};
 }
 
-/// The folders of persistent links, in the order their links are listed and preferred.
+/// The folders of persistent links, in the order their links are listed, and the order in
+/// which one is copied for each kind of by-id names.
 constexpr const char* kPersistentFolders[] = {kSerialById, kSerialByPath};
+constexpr const char* kSharedByIdFolders[] = {kSerialByPath, kSerialById};
 
-/// The links in each persistent folder, in turn, that resolve to `target`; with
-/// `firstFound`, only those of the first folder that has any.
+std::span<const char* const> CopyOrder(ByIdNames byId) {
+  if (byId == ByIdNames::kSharedByModel) return kSharedByIdFolders;
+  return kPersistentFolders;
+}
+
+/// The links in each of `folders`, in turn, that resolve to `target`; with `firstFound`,
+/// only those of the first folder that has any.
 std::vector<std::string> PersistentLinks(const NodeId& target, const PortRoots& roots,
+                                         std::span<const char* const> folders,
                                          bool firstFound = false) {
   std::vector<std::string> paths;
-  for (const char* folder : kPersistentFolders) {
+  for (const char* folder : folders) {
     std::vector<std::string> links = LinksTo(roots.dev + folder, target);
     paths.insert(paths.end(), links.begin(), links.end());
     if (firstFound && !paths.empty()) break;
@@ -75,28 +84,41 @@ std::vector<std::string> PersistentLinks(const NodeId& target, const PortRoots& 
 std::vector<std::string> StablePaths(const std::string& name, const PortRoots& roots) {
   const std::optional<NodeId> target = NodeTarget(name, roots);
   if (!target) return {};
-  std::vector<std::string> paths = PersistentLinks(*target, roots);
+  std::vector<std::string> paths = PersistentLinks(*target, roots, kPersistentFolders);
   std::vector<std::string> aliases = LinksTo(roots.dev, *target, name);
   paths.insert(paths.end(), aliases.begin(), aliases.end());
   return paths;
+}
+
+ByIdNames ByIdNamesOf(const std::string& name, const PortRoots& roots) {
+  return ByIdNamesOf(FindPlaces(name, roots));
+}
+
+ByIdNames ByIdNamesOf(const DevicePlaces& places) {
+  if (places.usbDevice && !ReadAttribute(*places.usbDevice + "/serial")) {
+    return ByIdNames::kSharedByModel;
+  }
+  return ByIdNames::kOwn;
 }
 
 std::string StablePath(const std::string& name, const PortRoots& roots) {
   // Only the first link found can be the one copied, and an alias never is, so a click
   // reads no more folders than it needs and never the whole device directory.
   const std::optional<NodeId> target = NodeTarget(name, roots);
-  return PreferredPath(
-      target ? PersistentLinks(*target, roots, /*firstFound=*/true) : std::vector<std::string>{},
-      name, roots);
+  if (!target) return roots.dev + name;
+  const ByIdNames byId = ByIdNamesOf(name, roots);
+  return PreferredPath(PersistentLinks(*target, roots, CopyOrder(byId), /*firstFound=*/true), name,
+                       byId, roots);
 }
 
 std::string PreferredPath(const std::vector<std::string>& paths, const std::string& name,
-                          const PortRoots& roots) {
-  // By-id links come first, then by-path ones, then aliases, so the first entry is the
-  // persistent one if any is.
-  if (!paths.empty()) {
-    for (const char* folder : kPersistentFolders) {
-      if (paths.front().starts_with(roots.dev + folder)) return paths.front();
+                          ByIdNames byId, const PortRoots& roots) {
+  // Each folder's links stand together in byte order, so the first one that lies in a
+  // folder is the one that folder offers.
+  for (const char* folder : CopyOrder(byId)) {
+    const std::string prefix = roots.dev + folder;
+    for (const std::string& path : paths) {
+      if (path.starts_with(prefix)) return path;
     }
   }
   return roots.dev + name;

@@ -23,6 +23,26 @@ using Lines = std::vector<std::string>;
 
 const UsbStrings kFtdi{"FT232R USB UART", "FTDI", "A50285BI", "0403", "6001", "FT232R USB UART"};
 
+// A small hardware database: a vendor and model for two devices, a vendor alone for a third.
+HardwareNames SmallDatabase(uint16_t vendor, uint16_t product) {
+  if (vendor == 0x1a86 && product == 0x7523)
+    return {"QinHeng Electronics", "CH340 serial converter"};
+  if (vendor == 0x2341 && product == 0x0043) return {"Arduino SA", "Uno R3 (CDC ACM)"};
+  if (vendor == 0x067b) return {"Prolific Technology, Inc.", std::nullopt};
+  return {};
+}
+
+// A database that must not be asked: the device names itself.
+HardwareNames UnaskedDatabase(uint16_t vendor, uint16_t product) {
+  ADD_FAILURE() << "database asked for " << vendor << ":" << product;
+  return {"Wrong Vendor", "Wrong Model"};
+}
+
+const std::string kSharedNotice =
+    "this by-id name is shared by every adapter of this model: no serial number";
+
+constexpr const char* kFromDb = " (from the hardware database)";
+
 // Each case builds one device in a fresh tree (node dev/NAME, no links) and expects the whole
 // tooltip, so a line in the wrong place, a line too many or an empty line all show.
 struct DescribeCase {
@@ -31,6 +51,7 @@ struct DescribeCase {
   const char* name;
   std::function<void(FakeDeviceTree&)> build;
   Lines details;  ///< every line but the last, which is the middle-click line
+  HardwareNameLookup lookup = NoHardwareNames;  ///< the hardware database the case sees
 };
 
 void PrintTo(const DescribeCase& c, std::ostream* out) { *out << c.what; }
@@ -44,7 +65,7 @@ TEST_P(DescribePortCases, GivesTheWholeTooltip) {
   tree.AddNode(c.name, 0666);
   Lines expected = c.details;
   expected.push_back("middle-click copies " + tree.DevDir() + c.name);
-  EXPECT_EQ(DescribePort(c.name, tree.Roots()), expected) << c.what;
+  EXPECT_EQ(DescribePort(c.name, tree.Roots(), c.lookup), expected) << c.what;
 }
 
 const DescribeCase kDescribeCases[] = {
@@ -120,6 +141,73 @@ const DescribeCase kDescribeCases[] = {
      "ttyAMA0",
      [](FakeDeviceTree& t) { t.AddUart("ttyAMA0", UartShape::kMmio, "3", "0x00000000", "29"); },
      {"uart-pl011", "driver uart-pl011, memory 0xFE201000, irq 29"}},
+    {"DatabaseNamesASilentCh340",
+     "no product, no manufacturer: both from the database, marked",
+     "ttyUSB2",
+     [](FakeDeviceTree& t) {
+       t.AddUsbSerial("ttyUSB2", "1-1", "ch341",
+                      {std::nullopt, std::nullopt, std::nullopt, "1a86", "7523", std::nullopt});
+     },
+     {std::string("CH340 serial converter") + kFromDb,
+      std::string("QinHeng Electronics") + kFromDb + ", 1a86:7523", "driver ch341, USB 1-1:1.0"},
+     SmallDatabase},
+    {"DatabaseReplacesGenericStrings",
+     "generic product and maker, any letter case, with the serial number kept",
+     "ttyUSB2",
+     [](FakeDeviceTree& t) {
+       t.AddUsbSerial("ttyUSB2", "1-1", "ch341",
+                      {"usb2.0-SERIAL", "  USB Serial", "5A1B", "1A86", "7523", "USB2.0-Serial"});
+     },
+     {std::string("CH340 serial converter") + kFromDb,
+      std::string("QinHeng Electronics") + kFromDb + ", 1a86:7523, serial 5A1B",
+      "driver ch341, USB 1-1:1.0"},
+     SmallDatabase},
+    {"DatabaseFillsOnlyTheMissingMaker",
+     "a product of its own stays; only the missing maker comes from the database",
+     "ttyACM0",
+     [](FakeDeviceTree& t) {
+       t.AddCdcAcm("ttyACM0", "1-2",
+                   {"Arduino Uno", std::nullopt, "7563331", "2341", "0043", std::nullopt});
+     },
+     {"Arduino Uno", std::string("Arduino SA") + kFromDb + ", 2341:0043, serial 7563331",
+      "driver cdc_acm, USB 1-2:1.0"},
+     SmallDatabase},
+    {"DatabaseWithoutModelKeepsGenericProduct",
+     "the database knows the vendor only: the generic product stays as the device says it",
+     "ttyUSB4",
+     [](FakeDeviceTree& t) {
+       t.AddUsbSerial("ttyUSB4", "1-3", "pl2303",
+                      {"USB-Serial Controller", "Prolific Technology Inc.", std::nullopt, "067b",
+                       "23a3", std::nullopt});
+     },
+     {"USB-Serial Controller", "Prolific Technology Inc., 067b:23a3", "driver pl2303, USB 1-3:1.0"},
+     SmallDatabase},
+    {"DatabaseModelWithOwnInterface",
+     "a database model beside an interface that names itself",
+     "ttyUSB2",
+     [](FakeDeviceTree& t) {
+       t.AddUsbSerial("ttyUSB2", "1-1", "ch341",
+                      {std::nullopt, "wch.cn", std::nullopt, "1a86", "7523", "Port B"});
+     },
+     {std::string("CH340 serial converter") + kFromDb + " — Port B", "wch.cn, 1a86:7523",
+      "driver ch341, USB 1-1:1.0"},
+     SmallDatabase},
+    {"DatabaseNotAskedForNamedDevice",
+     "a device that names itself: the database is not asked",
+     "ttyUSB0",
+     [](FakeDeviceTree& t) { t.AddUsbSerial("ttyUSB0", "1-4", "ftdi_sio", kFtdi); },
+     {"FT232R USB UART", "FTDI, 0403:6001, serial A50285BI", "driver ftdi_sio, USB 1-4:1.0"},
+     UnaskedDatabase},
+    {"DatabaseNotAskedWithoutIds",
+     "no IDs to look up: the database is not asked and the driver names the port",
+     "ttyUSB2",
+     [](FakeDeviceTree& t) {
+       t.AddUsbSerial(
+           "ttyUSB2", "1-1", "ch341",
+           {std::nullopt, std::nullopt, std::nullopt, "1a86", std::nullopt, std::nullopt});
+     },
+     {"ch341", "driver ch341, USB 1-1:1.0"},
+     UnaskedDatabase},
     {"NoClassEntry",
      "no class entry at all: only the middle-click line",
      "ttyUSB9",
@@ -176,6 +264,8 @@ TEST_F(StablePathLinks, ListsEveryLinkToThePortInItsPlace) {
                    tooltip.end() - 1);
   EXPECT_EQ(tail, expected);
   EXPECT_EQ(tooltip.back(), "middle-click copies " + expected.front());
+  // The adapter has a serial number: its by-id name is its own.
+  EXPECT_EQ(std::count(tooltip.begin(), tooltip.end(), kSharedNotice), 0);
 
   EXPECT_EQ(StablePaths("ttyUSB1", tree_.Roots()),
             Lines{Dev("serial/by-id/usb-FTDI_OTHER-if00-port0")});
@@ -193,6 +283,77 @@ TEST_F(StablePathLinks, MiddleClickFallsBackToByPathThenToTheNode) {
   EXPECT_EQ(StablePath("ttyUSB1", tree_.Roots()), Dev("serial/by-id/usb-FTDI_OTHER-if00-port0"));
   EXPECT_EQ(StablePath("tty0", tree_.Roots()), Dev("tty0"));
   EXPECT_EQ(StablePaths("tty0", tree_.Roots()), Lines{});
+}
+
+// Adapters without a serial number share their by-id name with every adapter of the model, so
+// the by-path link is the one copied; the tooltip says why, right below the by-id links.
+struct SharedByIdCase {
+  const char* what;
+  std::optional<std::string> serial;
+  bool byPath;         ///< a by-path link exists
+  bool cdcAcm;         ///< the TTY hangs off the interface, not a usb-serial port device
+  const char* copied;  ///< the link copied, below dev/
+  bool shared;         ///< the tooltip says the by-id name is shared
+};
+
+class SharedByIdNames : public ::testing::TestWithParam<SharedByIdCase> {};
+
+TEST_P(SharedByIdNames, CopyAndTooltipAgree) {
+  const SharedByIdCase& c = GetParam();
+  FakeDeviceTree tree;
+  UsbStrings strings = kFtdi;
+  strings.serial = c.serial;
+  if (c.cdcAcm) {
+    tree.AddCdcAcm("ttyUSB0", "1-4", strings);
+  } else {
+    tree.AddUsbSerial("ttyUSB0", "1-4", "ftdi_sio", strings);
+  }
+  tree.AddNode("ttyUSB0", 0666);
+  const std::string byId = "serial/by-id/usb-FTDI_FT232R_USB_UART-if00-port0";
+  const std::string byPath = "serial/by-path/pci-0000:00:14.0-usb-0:4:1.0-port0";
+  tree.AddById(byId.substr(13), "../../ttyUSB0");
+  if (c.byPath) tree.AddByPath(byPath.substr(15), "../../ttyUSB0");
+  tree.AddAlias("board", "ttyUSB0");
+
+  const std::string copied = tree.DevDir() + c.copied;
+  EXPECT_EQ(StablePath("ttyUSB0", tree.Roots()), copied) << c.what;
+  Lines expected = {tree.DevDir() + byId};
+  if (c.shared) expected.push_back(kSharedNotice);
+  if (c.byPath) expected.push_back(tree.DevDir() + byPath);
+  expected.push_back(tree.DevDir() + "board");
+  expected.push_back("middle-click copies " + copied);
+  const Lines tooltip = DescribePort("ttyUSB0", tree.Roots(), NoHardwareNames);
+  ASSERT_GE(tooltip.size(), expected.size());
+  EXPECT_EQ(Lines(tooltip.end() - static_cast<std::ptrdiff_t>(expected.size()), tooltip.end()),
+            expected)
+      << c.what;
+}
+
+const SharedByIdCase kSharedByIdCases[] = {
+    {"serial number: by-id is its own and copied", "A50285BI", true, false,
+     "serial/by-id/usb-FTDI_FT232R_USB_UART-if00-port0", false},
+    {"no serial number: by-path copied", std::nullopt, true, false,
+     "serial/by-path/pci-0000:00:14.0-usb-0:4:1.0-port0", true},
+    {"a blank serial number counts as none", "  ", true, false,
+     "serial/by-path/pci-0000:00:14.0-usb-0:4:1.0-port0", true},
+    {"no serial number, cdc_acm: by-path copied", std::nullopt, true, true,
+     "serial/by-path/pci-0000:00:14.0-usb-0:4:1.0-port0", true},
+    {"no serial number and no by-path: the shared by-id still beats the node", std::nullopt, false,
+     false, "serial/by-id/usb-FTDI_FT232R_USB_UART-if00-port0", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Adapters, SharedByIdNames, ::testing::ValuesIn(kSharedByIdCases));
+
+TEST(SharedByIdNames, OnlyUsbDevicesCanShareOne) {
+  FakeDeviceTree tree;
+  tree.AddUart("ttyS0", UartShape::kPnp, "4", "0x3F8", "4");
+  tree.AddNode("ttyS0", 0666);
+  tree.AddById("pnp-serial", "../../ttyS0");
+  tree.AddByPath("pnp-0:01", "../../ttyS0");
+  EXPECT_EQ(ByIdNamesOf("ttyS0", tree.Roots()), ByIdNames::kOwn);
+  EXPECT_EQ(StablePath("ttyS0", tree.Roots()), tree.DevDir() + "serial/by-id/pnp-serial");
+  const Lines tooltip = DescribePort("ttyS0", tree.Roots(), NoHardwareNames);
+  EXPECT_EQ(std::count(tooltip.begin(), tooltip.end(), kSharedNotice), 0);
 }
 
 TEST(StablePath, WithoutSerialFoldersOrNodeIsTheNodePath) {
@@ -217,7 +378,7 @@ TEST(PortDetails, LeavesNoDescriptorOpen) {
   tree.AddAlias("arduino", "ttyUSB0");
   const int before = OpenDescriptorCount();
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(DescribePort("ttyUSB0", tree.Roots()).size(), 6u);
+    EXPECT_EQ(DescribePort("ttyUSB0", tree.Roots(), NoHardwareNames).size(), 6u);
   }
   EXPECT_EQ(OpenDescriptorCount(), before);
 }

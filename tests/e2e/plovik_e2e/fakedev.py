@@ -110,7 +110,8 @@ class FakeDevices:
         """A USB adapter whose class entry leads to a sysfs-like device tree in the test's
         temp dir: the USB device `usb_path` (such as "1-4") with its descriptors, interface
         "<usb_path>:1.0" bound to `driver`, and the port device below it. `by_id` and
-        `by_path` name links in /dev/serial/by-id and by-path to the node."""
+        `by_path` name links in /dev/serial/by-id and by-path to the node. A descriptor
+        given as None has no file, as for a device that does not report it."""
         sysfs = os.path.join(self.root, "sys")
         driver_dir = os.path.join(sysfs, "bus", "usb-serial", "drivers", driver)
         bus_dir = os.path.join(sysfs, "bus", "usb-serial")
@@ -124,6 +125,8 @@ class FakeDevices:
                  interface: {"bInterfaceNumber": "00"}}
         for d, values in attrs.items():
             for attr, value in values.items():
+                if value is None:
+                    continue
                 with open(os.path.join(d, attr), "wb") as f:
                     f.write((value.encode() if isinstance(value, str) else value) + b"\n")
         os.symlink(driver_dir, os.path.join(port, "driver"))
@@ -142,6 +145,12 @@ class FakeDevices:
                 os.chmod(os.path.dirname(d), 0o755)
                 os.chmod(d, 0o755)
                 os.symlink(os.path.join("..", "..", name), os.path.join(d, link))
+
+    def slave_path(self, name):
+        """The pseudo-terminal behind `name`'s node, as this process (outside the namespace)
+        reaches it."""
+        target = os.readlink(os.path.join(self.dev, name))
+        return os.path.join("/dev", os.path.relpath(target, self.real_dev))
 
     def add_locked(self, name):
         """A port with a bound driver whose node, a regular file, only root may open."""

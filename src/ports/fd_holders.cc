@@ -1,0 +1,75 @@
+#include "ports/fd_holders.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "os/unique_dir.h"
+#include "os/unique_fd.h"
+#include "ports/process_facts.h"
+
+namespace plovik {
+namespace {
+
+bool SameNode(const struct stat& node, const struct stat& held) {
+  if (S_ISCHR(node.st_mode)) return S_ISCHR(held.st_mode) && held.st_rdev == node.st_rdev;
+  return held.st_dev == node.st_dev && held.st_ino == node.st_ino;
+}
+
+/// One record of getdents64, as the kernel lays it out.
+struct DirentRecord {
+  ino64_t inode;
+  off64_t next;
+  unsigned short length;
+  unsigned char type;
+  char name[1];
+};
+
+/// True when some descriptor of the process whose directory is `pidDir` (below `procFd`)
+/// is on `node`.
+bool HoldsNode(int procFd, const char* pidDir, const struct stat& node) {
+  // Another user's table refuses us (EACCES); a process that ended since the listing is gone.
+  UniqueFd table(
+      ::openat(procFd, (std::string(pidDir) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!table.Valid()) return false;
+  // Read straight with getdents64: a directory stream would cost two more system calls per
+  // process (fcntl and fstat), and a scan passes hundreds of processes.
+  alignas(DirentRecord) char buffer[8192];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, table.Get(), buffer, sizeof buffer);
+    if (got <= 0) return false;
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const DirentRecord*>(buffer + at);
+      at += entry->length;
+      if (entry->name[0] == '.') continue;
+      // The link stands for the open file itself: stat() reaches it without a path look-up
+      // and without opening it. A descriptor closed since the listing fails and is passed over.
+      struct stat held {};
+      if (::fstatat(table.Get(), entry->name, &held, 0) != 0) continue;
+      if (SameNode(node, held)) return true;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<pid_t> ProcessesHolding(const struct stat& node, const std::string& procRoot) {
+  std::vector<pid_t> holders;
+  UniqueDir proc(::opendir(procRoot.c_str()));
+  if (!proc.Valid()) return holders;
+  const int procFd = ::dirfd(proc.Get());
+  const pid_t self = ::getpid();
+  while (const dirent* entry = ::readdir(proc.Get())) {
+    const std::optional<pid_t> pid = ParsePid(entry->d_name);
+    if (!pid || *pid == self) continue;
+    if (HoldsNode(procFd, entry->d_name, node)) holders.push_back(*pid);
+  }
+  std::sort(holders.begin(), holders.end());
+  return holders;
+}
+
+}  // namespace plovik
