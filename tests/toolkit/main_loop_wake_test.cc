@@ -5,7 +5,6 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -124,18 +123,20 @@ TEST(TDescriptorWatch, WakesARestingConsumerForEveryEntryAProducerQueues) {
   watch.Watch(ring.DoorbellFd());
 
   constexpr int kEvents = 60;  // several full rings: the producer waits for room too
-  std::atomic<int> published{0};
-  std::thread producer([&] {
+  std::thread producer([&ring] {
     for (int i = 0; i < kEvents; ++i) {
       ring.Push("ttyUSB" + std::to_string(i), 0x200, 0);
-      if (i % 7 == 6) ring.WakeConsumer();  // batches of seven, as reads come
-      published = i + 1;
+      // Batches of 30, as reads come: more than the ring holds, so the producer waits for
+      // room in the middle of each before it rings at the batch's end.
+      if (i % 30 == 29) ring.WakeConsumer();
     }
     ring.WakeConsumer();
   });
-  const bool all = IterateUntil([&] { return seen.size() == kEvents; });
+  if (!IterateUntil([&] { return seen.size() == kEvents; })) {
+    producer.detach();  // it may wait for room for good; the ring is never freed
+    FAIL() << "woken for " << seen.size() << " of " << kEvents << " entries";
+  }
   producer.join();
-  ASSERT_TRUE(all) << "woken for " << seen.size() << " of " << kEvents << " entries";
   for (int i = 0; i < kEvents; ++i)
     EXPECT_EQ(seen[static_cast<size_t>(i)], "ttyUSB" + std::to_string(i));
   EXPECT_FALSE(tick.Enabled());
