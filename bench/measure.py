@@ -8,8 +8,9 @@ its baseline and given as a ratio with its goal; each measurement is a module of
              over the runs, beside a bare GTK+ 2 window of the same size with one label;
   memory     (memory.py) VmRSS and VmHWM after the first tick with ten fake ports listed,
              beside the same bare window (both in the private mount namespace);
-  idle       (idle.py) processor time over a quiet interval, beside the bare window running
-             an empty 100 ms timer, and the wake-ups per second of every thread;
+  idle       (idle.py) processor time over a quiet interval, beside a bare window with no
+             timer (and, for reference, one running an empty 100 ms timer), and the
+             wake-ups per second of every thread;
   latency    (latency.py) a device node created (or removed) in the fake /dev, then the new
              window title seen through PropertyNotify, beside the floor the tick sets;
   scan       (scan.py) bench_ports' rows (the scan against its syscall floor);
@@ -43,7 +44,16 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--storm-runs", type=int, default=5)
     parser.add_argument("--polling-seconds", type=float, default=20.0)
+    parser.add_argument("--previous", help="another build's program, measured beside this "
+                        "one in the idle and latency sections")
+    parser.add_argument("--only", help="comma-separated sections to run (startup, memory, "
+                        "idle, latency, storm, scan, tick, watch); all when not given")
     args = parser.parse_args()
+    wanted = set(args.only.split(",")) if args.only else None
+
+    def runs(section):
+        return wanted is None or section in wanted
+
     if args.startup_runs < 10 or args.latency_pairs < 50:
         print("note: fewer than 10 start-up runs or 50 latency events is a quick look only",
               file=sys.stderr)
@@ -59,34 +69,43 @@ def main():
     def progress(what):
         print(f"[{time.strftime('%H:%M:%S')}] {what}", file=sys.stderr, flush=True)
 
-    with XSession() as session:
-        progress(f"start-up, {args.startup_runs} runs of each")
-        startup_s = startup.measure(session, plovik, bare, args.startup_runs)
-        progress("memory with ten ports")
-        memory_kib = memory.measure(session, plovik, bare, probe)
-        progress(f"idle cost over {args.idle_seconds:g} s")
-        idle_cost = idle.measure(session, plovik, bare, args.idle_seconds)
-        progress(f"event latency, {args.latency_pairs} arrivals and departures")
-        arrivals, departures = latency.measure(session, plovik, args.latency_pairs, args.seed)
-        progress(f"arrivals behind storms, {args.storm_runs} of each size; polling "
-                 f"for {args.polling_seconds:g} s")
-        storms = storm.measure(session, plovik, args.storm_runs, args.polling_seconds)
-    progress("bench_ports")
-    scan_rows = scan.run(os.path.join(build, "bench", "ports", "bench_ports"))
-    progress("bench_tick")
-    burst, ticks, tooltips = tick.run(os.path.join(build, "bench", "tick", "bench_tick"))
-    progress("bench_watch")
-    watch_rows = watch.run(os.path.join(build, "bench", "watch", "bench_watch"))
-
+    previous = os.path.abspath(args.previous) if args.previous else None
     table = Table()
-    startup.add_rows(table, startup_s, args.startup_runs)
-    memory.add_rows(table, memory_kib)
-    idle.add_rows(table, idle_cost)
-    latency.add_rows(table, arrivals, departures)
-    storm.add_rows(table, storms)
-    scan.add_rows(table, scan_rows)
-    tick.add_rows(table, burst, ticks, tooltips)
-    watch.add_rows(table, watch_rows)
+    with XSession() as session:
+        if runs("startup"):
+            progress(f"start-up, {args.startup_runs} runs of each")
+            startup_s = startup.measure(session, plovik, bare, args.startup_runs)
+            startup.add_rows(table, startup_s, args.startup_runs)
+        if runs("memory"):
+            progress("memory with ten ports")
+            memory.add_rows(table, memory.measure(session, plovik, bare, probe))
+        if runs("idle"):
+            progress(f"idle cost over {args.idle_seconds:g} s")
+            idle.add_rows(table, idle.measure(session, plovik, bare, args.idle_seconds, previous))
+        if runs("latency"):
+            progress(f"event latency, {args.latency_pairs} arrivals and departures")
+            arrivals, departures = latency.measure(session, plovik, args.latency_pairs,
+                                                   args.seed)
+            old = None
+            if previous:
+                progress("event latency of the previous build")
+                old = latency.measure(session, previous, args.latency_pairs, args.seed)
+            latency.add_rows(table, arrivals, departures, old)
+        if runs("storm"):
+            progress(f"arrivals behind storms, {args.storm_runs} of each size; polling "
+                     f"for {args.polling_seconds:g} s")
+            storm.add_rows(table, storm.measure(session, plovik, args.storm_runs,
+                                                args.polling_seconds))
+    if runs("scan"):
+        progress("bench_ports")
+        scan.add_rows(table, scan.run(os.path.join(build, "bench", "ports", "bench_ports")))
+    if runs("tick"):
+        progress("bench_tick")
+        burst, ticks, tooltips = tick.run(os.path.join(build, "bench", "tick", "bench_tick"))
+        tick.add_rows(table, burst, ticks, tooltips)
+    if runs("watch"):
+        progress("bench_watch")
+        watch.add_rows(table, watch.run(os.path.join(build, "bench", "watch", "bench_watch")))
 
     print()
     table.print()

@@ -1,5 +1,7 @@
-"""Idle: processor time over a quiet interval, beside the bare window running an empty
-100 ms timer, and the wake-ups per second of every thread."""
+"""Idle: processor time over a quiet interval, beside a bare GTK+ 2 window with no timer
+(which costs next to nothing), and the wake-ups per second of every thread. The bare window
+with an empty 100 ms timer, and the previous build when one is given, run beside them for
+reference."""
 
 import time
 
@@ -12,29 +14,37 @@ from .procfs import CLK_TCK, cpu_snapshot, thread_names
 THREADS = ("main", "player", "watcher")
 
 
-def measure(session, plovik, bare, seconds):
-    """Processor time over `seconds` of quiet, both programs running side by side, and the
-    wake-ups per second of each thread."""
+def measure(session, plovik, bare, seconds, previous=None):
+    """Processor time over `seconds` of quiet, every program running side by side, and the
+    wake-ups per second of each thread. `previous`: another build of the program to measure
+    beside this one."""
     devices = ten_ports()
-    base = Launched(session, [bare, "--timer"], "bare_window")
-    ours = Launched(session, [plovik], "plovik", wrapper=devices.launcher())
+    launched = {"bare": Launched(session, [bare], "bare_window"),
+                "bare+timer": Launched(session, [bare, "--timer"], "bare_window")}
+    launched["plovik"] = Launched(session, [plovik], "plovik", wrapper=devices.launcher())
+    if previous:
+        launched["previous"] = Launched(session, [previous], "plovik",
+                                        wrapper=devices.launcher())
     try:
-        for launched in (base, ours):
-            find_client_window(session, launched.pid())
+        for program in launched.values():
+            find_client_window(session, program.pid())
+        # No tooltip of a window under the pointer, which would open and hold a timer.
+        session.run(["xdotool", "mousemove", "0", "0"])
         time.sleep(2.0)  # first activation done, threads started, caches warm
-        pids = {"plovik": ours.pid(), "bare": base.pid()}
+        pids = {k: p.pid() for k, p in launched.items()}
         before = {k: cpu_snapshot(p) for k, p in pids.items()}
         time.sleep(seconds)
         after = {k: cpu_snapshot(p) for k, p in pids.items()}
     finally:
-        ours.stop()
-        base.stop()
+        for program in launched.values():
+            program.stop()
         devices.close()
     out = {}
     for key, pid in pids.items():
         a, b = before[key], after[key]
         span = b["at"] - a["at"]
-        names = thread_names(pid, b["tasks"], ["player", "watcher"] if key == "plovik" else [])
+        workers = ["player", "watcher"] if key in ("plovik", "previous") else []
+        names = thread_names(pid, b["tasks"], workers)
         wakeups, thread_ms = {}, {}
         for tid, task in b["tasks"].items():
             if tid in a["tasks"]:
@@ -48,12 +58,22 @@ def measure(session, plovik, bare, seconds):
 
 def add_rows(table, idle):
     span = idle["plovik"]["span"]
-    table.section(f"idle: {span:.0f} s with nothing happening "
-                  "(baseline: the bare window with an empty 100 ms timer)")
+    table.section(f"idle: {span:.0f} s with nothing happening, all side by side (baseline: a "
+                  "bare GTK+ 2 window with no timer; scheduler run time from schedstat, "
+                  "context switches from /proc/PID/task/TID/status)")
     ours, base = idle["plovik"]["cpu_ms"], idle["bare"]["cpu_ms"]
-    r = ours / base if base else float("inf")
-    table.add("CPU time, scheduler run time", f"{ours:.1f} ms", f"{base:.1f} ms", r, "<= 1.20",
-              r <= 1.20)
+    extra = ours - base
+    table.add("CPU time, scheduler run time", f"{ours:.2f} ms", f"{base:.2f} ms",
+              ours / base if base else None, "", None)
+    table.add("CPU time beyond the bare window", f"{extra:.2f} ms", "0 ms", None, "<= 1 ms",
+              extra <= 1.0)
+    timer = idle["bare+timer"]["cpu_ms"]
+    table.add("  for reference: bare window with a 100 ms timer", f"{timer:.2f} ms",
+              f"{base:.2f} ms", timer / base if base else None, "", None)
+    if "previous" in idle:
+        prev = idle["previous"]["cpu_ms"]
+        table.add("  for reference: previous build", f"{prev:.2f} ms", f"{timer:.2f} ms",
+                  prev / timer if timer else None, "", None)
     ours, base = idle["plovik"]["tick_ms"], idle["bare"]["tick_ms"]
     table.add("CPU time, utime+stime (10 ms ticks)", f"{ours:.0f} ms", f"{base:.0f} ms",
               ours / base if base else None, "", None)
@@ -61,22 +81,22 @@ def add_rows(table, idle):
     for name, value in sorted(idle["plovik"]["thread_ms"].items(),
                               key=lambda kv: THREADS.index(kv[0]) if kv[0] in THREADS else 9):
         base = base_threads.get(name)
-        table.add(f"CPU time, {name} thread", f"{value:.1f} ms",
-                  "" if base is None else f"{base:.1f} ms",
+        table.add(f"CPU time, {name} thread", f"{value:.2f} ms",
+                  "" if base is None else f"{base:.2f} ms",
                   value / base if base else None, "", None)
     base_main = idle["bare"]["wakeups"].get("main", 0.0)
+    previous = idle.get("previous", {}).get("wakeups", {})
     for name in THREADS:
         value = idle["plovik"]["wakeups"].get(name)
         if value is None:
             continue
-        goal, met, base_cell, ratio = "", None, "", None
-        if name == "main":
-            base_cell, ratio = f"{base_main:.1f} /s", value / base_main if base_main else None
-        if name == "player":
-            goal, met = "10 /s (100 ms sleep)", value <= 11
-        if name == "watcher":
-            goal, met = "~0 /s (blocks)", value < 0.1
-        table.add(f"wake-ups, {name} thread", f"{value:.2f} /s", base_cell, ratio, goal, met)
+        # At most one wake-up over the whole interval counts as none.
+        goal, met = "0 /s", value * span <= 1.0
+        base_cell = f"{base_main:.2f} /s" if name == "main" else ""
+        table.add(f"wake-ups, {name} thread", f"{value:.2f} /s", base_cell, None, goal, met)
+        if name in previous:
+            table.add(f"  previous build, {name} thread", f"{previous[name]:.2f} /s", "",
+                      None, "", None)
     for name, value in sorted(idle["plovik"]["wakeups"].items()):
         if name.startswith("toolkit"):
             table.add(f"wake-ups, {name}", f"{value:.2f} /s", "", None, "", None)

@@ -20,10 +20,11 @@ ARRIVAL = "\u2611  "
 DEPARTURE = "\u2612  "
 TICK_MS = 100.0
 CREATE_DELAY_MS = 100.0
-# The tick runs every 100 ms at a phase the event does not know: on average it waits half a
-# period once the event is due.
-MEAN_PHASE_MS = TICK_MS / 2
 PORT = "ttyUSB9"
+# Woken by the watcher, the tick applies a departure at once and an arrival at its due
+# time: the floors are the settling delay and nothing, and these the goals above them.
+GOALS = {"arrival": {"mean": CREATE_DELAY_MS + 5, "p99": 120.0},
+         "departure": {"mean": 5.0, "p99": 20.0}}
 
 
 class TitleWatch:
@@ -113,16 +114,24 @@ def percentile(values, p):
     return ordered[int(rank) - 1]
 
 
-def add_rows(table, arrivals, departures):
+def add_rows(table, arrivals, departures, previous=None):
+    """Rows for this build's latencies; `previous`, when given, is (arrivals, departures)
+    of the previous build measured in the same run."""
     table.section(f"event latency: node in the fake /dev -> title through PropertyNotify, "
-                  f"{len(arrivals)} + {len(departures)} events at random tick phases")
-    arrival_floor = CREATE_DELAY_MS + MEAN_PHASE_MS
-    departure_floor = MEAN_PHASE_MS
-    for label, values, floor in (("arrival", arrivals, arrival_floor),
-                                 ("departure", departures, departure_floor)):
+                  f"{len(arrivals)} + {len(departures)} events at random phases "
+                  "(monotonic clock; baseline: the event's due time)")
+    for index, (label, values, floor) in enumerate((("arrival", arrivals, CREATE_DELAY_MS),
+                                                    ("departure", departures, 0.0))):
+        goals = GOALS[label]
+        mean = statistics.fmean(values)
         med, p99 = statistics.median(values), percentile(values, 99)
-        r = med / floor
-        table.add(f"{label} median (floor: due + mean phase)", f"{med:.1f} ms",
-                  f"{floor:.0f} ms", r, "<= 1.10", r <= 1.10)
-        table.add(f"{label} p99 (floor: due + full period)", f"{p99:.1f} ms",
-                  f"{floor + MEAN_PHASE_MS:.0f} ms", p99 / (floor + MEAN_PHASE_MS), "", None)
+        table.add(f"{label} mean", f"{mean:.1f} ms", f"{floor:.0f} ms", None,
+                  f"<= {goals['mean']:.0f} ms", mean <= goals["mean"])
+        table.add(f"{label} median", f"{med:.1f} ms", f"{floor:.0f} ms", None, "", None)
+        table.add(f"{label} p99", f"{p99:.1f} ms", f"{floor:.0f} ms", None,
+                  f"<= {goals['p99']:.0f} ms", p99 <= goals["p99"])
+        if previous:
+            old = previous[index]
+            table.add(f"  previous build: {label} mean / median / p99",
+                      f"{statistics.fmean(old):.1f} / {statistics.median(old):.1f} / "
+                      f"{percentile(old, 99):.1f} ms", "", None, "", None)

@@ -1,6 +1,9 @@
 // The main window's event handlers, and the window as the view logic sees it.
 #include "app/form1.h"
 
+#include <algorithm>
+
+#include "app/window_constants.h"
 #include "ports/port_list.h"
 #include "ports/port_scan.h"
 #include "sound/sound_library.h"
@@ -13,9 +16,12 @@
 #include "view/navigation.h"
 #include "view/row_bands.h"
 #include "view/row_flash.h"
+#include "view/tick_rest.h"
 #include "view/view_state.h"
 #include "watch/check_thread.h"
+#include "watch/clock.h"
 #include "watch/event_application.h"
+#include "watch/event_ring.h"
 
 namespace plovik {
 
@@ -36,32 +42,99 @@ void TForm1::FormActivate() {
   ComputeRowBands(*this);
   LoadSoundLibrary();
   Timer1.SetEnabled(true);
+  // The watcher rings the ring's doorbell after it queued events, so a resting tick wakes
+  // at once. Without one (no descriptor left) the tick simply never rests.
+  if (EventRing.OpenDoorbell()) Watch1.Watch(EventRing.DoorbellFd());
 
-  // The threads are never stopped, joined or freed: they end with the process.
-  (new TSoundThread)->Start(kWorkerStackSize);
-  (new TCheckThread)->Start(kWorkerStackSize);
+  // The threads are never stopped, joined or freed: they end with the process. A worker the
+  // system will not start is reported; the window goes on without it.
+  StartWorker(*new TSoundThread, "sound player");
+  StartWorker(*new TCheckThread, "device watcher");
 
   RefreshPending = true;
 }
 
 void TForm1::FormClose(TCloseAction&) { UnloadSoundLibrary(); }
 
-void TForm1::FormKeyDown(uint16_t& key) { HandleKeyDown(key); }
+void TForm1::FormKeyDown(uint16_t& key) {
+  HandleKeyDown(key);
+  ResumeTick();
+}
 
-void TForm1::FormMouseWheel(int32_t wheelDelta, bool&) { HandleMouseWheel(wheelDelta); }
+void TForm1::FormMouseWheel(int32_t wheelDelta, bool&) {
+  HandleMouseWheel(wheelDelta);
+  ResumeTick();
+}
 
-void TForm1::MouseClickEvent() { HandleClick(*this); }
+void TForm1::MouseClickEvent() {
+  HandleClick(*this);
+  ResumeTick();
+}
 
 void TForm1::Timer1Timer() {
+  lastTickAt_ = MilliClock();
   ApplyDeviceEvents(*this);
   RenderListIfPending(*this);
   UpdateRowFlash(*this);
   ExpireTitleNotice(*this);
+  PlanNextTick();
 }
 
-void TForm1::MenuItem1Click() { HandleClearList(); }
+void TForm1::Watch1Readable() {
+  // Drained before the tick looks at the ring: an entry published after this is announced
+  // by a ring that keeps the doorbell readable (see TEventRing).
+  EventRing.DrainDoorbell();
+  Timer1Timer();
+}
 
-void TForm1::MenuItem2Click() { HandleScanPorts(); }
+namespace {
+
+TickState CurrentTickState() {
+  TickState state{
+      .refreshPending = RefreshPending, .flashTarget = FlashTarget, .noticeTime = NoticeTime};
+  if (const DeviceEvent* oldest = EventRing.Oldest()) {
+    state.eventQueued = true;
+    state.oldestDue = oldest->Due;
+  }
+  return state;
+}
+
+}  // namespace
+
+void TForm1::PlanNextTick() {
+  const std::optional<int64_t> delay =
+      NextTickDelay(CurrentTickState(), MilliClock(), kTickMilliseconds);
+  if (!delay) {
+    // Resting is safe only while the watcher can wake the tick. An entry published after
+    // the look above has rung the doorbell, so the watch runs a tick for it.
+    if (Watch1.Enabled()) Timer1.SetEnabled(false);
+    return;
+  }
+  // A full interval: the running timer's own next run is soon enough and keeps its phase.
+  if (*delay >= kTickMilliseconds && Timer1.Enabled()) return;
+  Timer1.Restart(static_cast<unsigned int>(*delay));
+}
+
+void TForm1::ResumeTick() {
+  // Before the first activation there is no tick; a running timer comes within an interval.
+  if (FirstActivation || Timer1.Enabled()) return;
+  const int64_t now = MilliClock();
+  if (!NextTickDelay(CurrentTickState(), now, kTickMilliseconds)) return;
+  // At once, but not sooner than an interval after the last tick, so a burst of keys or
+  // wheel steps still costs one render per interval.
+  Timer1.Restart(static_cast<unsigned int>(
+      std::clamp<int64_t>(lastTickAt_ + kTickMilliseconds - now, 0, kTickMilliseconds)));
+}
+
+void TForm1::MenuItem1Click() {
+  HandleClearList();
+  ResumeTick();
+}
+
+void TForm1::MenuItem2Click() {
+  HandleScanPorts();
+  ResumeTick();
+}
 
 void TForm1::MenuItem3Click() { Close(); }
 

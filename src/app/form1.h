@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "toolkit/descriptor_watch.h"
 #include "toolkit/form.h"
 #include "toolkit/label.h"
 #include "toolkit/menu.h"
@@ -33,6 +34,7 @@ class TForm1 : public TForm, public ListSurface, public WindowTitle {
   TLabel LabelDN;
   TLabel LabelFL;
   TTimer Timer1;
+  TDescriptorWatch Watch1;
   TPopupMenu PopupMenu1;
   TMenuItem MenuItem1;
   TMenuItem MenuItem2;
@@ -45,6 +47,7 @@ class TForm1 : public TForm, public ListSurface, public WindowTitle {
   void FormMouseWheel(int32_t wheelDelta, bool& handled);
   void MouseClickEvent();
   void Timer1Timer();
+  void Watch1Readable();
   void MenuItem1Click();
   void MenuItem2Click();
   void MenuItem3Click();
@@ -68,8 +71,17 @@ class TForm1 : public TForm, public ListSurface, public WindowTitle {
 
  private:
   void Layout();
+  /// At the end of a tick: stops `Timer1` when the tick has nothing left to do, or sets its
+  /// next run (see `NextTickDelay`).
+  void PlanNextTick();
+  /// After an input handler: starts a resting tick again when the handler left it
+  /// something to do (a redraw, a flash).
+  void ResumeTick();
   TLabel& LabelOf(ListLabel label);
   const TLabel& LabelOf(ListLabel label) const;
+
+  /// Millisecond-clock reading at the start of the last tick.
+  int64_t lastTickAt_ = 0;
 };
 
 }  // namespace plovik

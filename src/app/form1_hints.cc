@@ -6,7 +6,10 @@
 
 namespace plovik {
 
-void TForm1::MouseMiddleClickEvent() { HandleMiddleClick(*this); }
+void TForm1::MouseMiddleClickEvent() {
+  HandleMiddleClick(*this);
+  ResumeTick();
+}
 
 // Worked out each time GTK is about to show the tooltip, so it says what holds now.
 void TForm1::ShowHintEvent(THintInfo& info) {

@@ -20,6 +20,7 @@ TForm1::TForm1()
       LabelDN(this, "LabelDN"),
       LabelFL(this, "LabelFL"),
       Timer1(this, "Timer1"),
+      Watch1(this, "Watch1"),
       PopupMenu1(this, "PopupMenu1"),
       MenuItem1(&PopupMenu1, "MenuItem1", kMenuClearList),
       MenuItem2(&PopupMenu1, "MenuItem2", kMenuScanPorts),
@@ -78,6 +79,7 @@ TForm1::TForm1()
   ShowHint = true;
   OnShowHint = [this](THintInfo& info) { ShowHintEvent(info); };
   Timer1.OnTimer = [this] { Timer1Timer(); };
+  Watch1.OnReadable = [this] { Watch1Readable(); };
   MenuItem1.OnClick = [this] { MenuItem1Click(); };
   MenuItem2.OnClick = [this] { MenuItem2Click(); };
   MenuItem3.OnClick = [this] { MenuItem3Click(); };

@@ -39,7 +39,4 @@ inline constexpr int32_t kDepartureSound = 2;
 /// the device's open and drain. A playback still running then is left alone.
 inline constexpr unsigned kReleaseWaitMillis = 1000;
 
-/// Pause of the player thread between two looks at the request flags.
-inline constexpr unsigned kPlayerPollMillis = 100;
-
 }  // namespace plovik

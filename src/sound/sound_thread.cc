@@ -1,9 +1,5 @@
 #include "sound/sound_thread.h"
 
-#include <chrono>
-#include <thread>
-
-#include "sound/sound_constants.h"
 #include "sound/sound_library.h"
 #include "sound/sound_requests.h"
 
@@ -16,12 +12,18 @@ void PlayPendingCues(const PlayFn& play) {
   if (DepartureSoundPending.exchange(false)) play(kDepartureSound);
 }
 
-void TSoundThread::Execute() {
-  const PlayFn play = PlaySound;
-  for (;;) {
+void RunPlayer(const PlayFn& play, const std::function<bool()>& keepGoing) {
+  while (keepGoing()) {
+    // Read before the pass: a request raised during or after it changes the count, so the
+    // wait below returns at once and the next pass takes it.
+    const uint32_t seen = SoundRequestsRaised.load();
     PlayPendingCues(play);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPlayerPollMillis));
+    SoundRequestsRaised.wait(seen);
   }
+}
+
+void TSoundThread::Execute() {
+  RunPlayer(PlaySound, [] { return true; });
 }
 
 }  // namespace plovik

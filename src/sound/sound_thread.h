@@ -16,9 +16,14 @@ using PlayFn = std::function<bool(int32_t kind)>;
 /// clip and a request raised while it plays waits for a later pass. Results are ignored.
 void PlayPendingCues(const PlayFn& play);
 
-/// The player thread: runs `PlayPendingCues(PlaySound)` and then sleeps 100 ms, without
-/// end. It never looks for a stop request and ends with the process. The program creates
-/// it once and calls `Start(kWorkerStackSize)`, after `LoadSoundLibrary`.
+/// The player's loop: while `keepGoing()` answers true, one `PlayPendingCues(play)` pass,
+/// then a sleep until a request is raised (or `WakePlayer` is called) after the pass began.
+/// It uses no processor time while nothing is asked of it.
+void RunPlayer(const PlayFn& play, const std::function<bool()>& keepGoing);
+
+/// The player thread: `RunPlayer(PlaySound, ...)` without end. It never looks for a stop
+/// request and ends with the process. The program creates it once and calls
+/// `Start(kWorkerStackSize)`, after `LoadSoundLibrary`.
 class TSoundThread : public TThread {
  protected:
   void Execute() override;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <string_view>
 
 namespace plovik {
 
@@ -15,8 +17,10 @@ class TThread {
   TThread& operator=(const TThread&) = delete;
   virtual ~TThread() = default;
 
-  /// Creates the thread, running. Returns false when the system refused to create it.
-  bool Start(std::size_t stackSize);
+  /// Creates the thread, running. Returns false when the system refused to create it (a
+  /// stack size it does not accept, no memory, too many threads); `error`, when given, then
+  /// holds the error number.
+  bool Start(std::size_t stackSize, int* error = nullptr);
 
  protected:
   /// The thread body.
@@ -28,5 +32,11 @@ class TThread {
 
 /// Stack size of every worker thread.
 inline constexpr std::size_t kWorkerStackSize = 4u * 1024u * 1024u;
+
+/// Starts `thread` with `stackSize`. When the system refuses, writes one line to `err`,
+/// "plovik: cannot start the <role>: <reason>", and returns false: the program goes on
+/// without that worker.
+bool StartWorker(TThread& thread, std::string_view role, std::size_t stackSize = kWorkerStackSize,
+                 std::FILE* err = stderr);
 
 }  // namespace plovik

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
+#include "os/unique_fd.h"
 #include "ports/port_paths.h"
 #include "toolkit/thread.h"
 #include "watch/clock.h"
@@ -21,15 +23,26 @@ class TCheckThread : public TThread {
   void Execute() override;
 };
 
-/// The watcher's body. Watches the directory `roots.dev` through inotify (IN_CREATE,
-/// IN_DELETE, IN_ATTRIB): waits for the descriptor to become readable (no timeout), reads
-/// up to kReadBufferSize bytes and queues every whole record (see `QueueEventRecords`)
-/// that a `TPortNameFilter` over `roots.ttyClass` lets through, for as long as the wait
-/// works; returns when the wait fails for any reason but an interruption by a signal
-/// (which is retried). When no inotify instance or no watch can be had, it polls the
-/// directory every `pollPeriod` instead (see `TDirectoryPoller`), through the same filter,
-/// and never returns. Descriptors are closed however this returns, by an exception too.
-void WatchDirectory(const PortRoots& roots, TEventRing& ring, ClockFn clock = MilliClock,
-                    std::chrono::milliseconds pollPeriod = kPollPeriod);
+/// An inotify descriptor (close-on-exec, blocking reads) watching `path` for kWatchMask, or
+/// an invalid one when either call fails or the descriptor is too high for a descriptor set.
+UniqueFd WatchWithInotify(const std::string& path);
+
+/// Gives the descriptor to wait on for events in a directory, or an invalid one.
+using WatchOpener = UniqueFd (*)(const std::string& path);
+
+/// The watcher's body. Watches the directory `roots.dev` through the descriptor `openWatch`
+/// gives (inotify for IN_CREATE, IN_DELETE, IN_ATTRIB): waits for it to become readable (no
+/// timeout), reads up to kReadBufferSize bytes and queues every whole record (see
+/// `QueueEventRecords`) that a `TPortNameFilter` over `roots.ttyClass` lets through, then
+/// wakes the consumer (`TEventRing::WakeConsumer`) once for the read. An interrupted wait
+/// or read is retried. When no descriptor can be had, or once the wait or a read fails for
+/// good, it polls the directory every `pollPeriod` instead (see `TDirectoryPoller`), through
+/// the same filter, waking the consumer after each pass; after a failure it first queues a
+/// nameless IN_Q_OVERFLOW, so the tick rebuilds the list once. It returns only by an
+/// exception; descriptors are closed then too.
+[[noreturn]] void WatchDirectory(const PortRoots& roots, TEventRing& ring,
+                                 ClockFn clock = MilliClock,
+                                 std::chrono::milliseconds pollPeriod = kPollPeriod,
+                                 WatchOpener openWatch = WatchWithInotify);
 
 }  // namespace plovik

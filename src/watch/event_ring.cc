@@ -20,10 +20,25 @@ void TEventRing::Push(std::string_view name, int32_t mask, int64_t due) {
   // further events wait in the kernel's queue.
   for (int32_t tail = RingTail.load(std::memory_order_acquire); tail == next;
        tail = RingTail.load(std::memory_order_acquire)) {
+    // A consumer resting until it is woken would otherwise never free a slot.
+    WakeConsumer();
     RingTail.wait(tail, std::memory_order_acquire);
   }
   Write(head, name, mask, due);
   RingHead.store(next, std::memory_order_release);
+  unannounced_ = true;
+}
+
+void TEventRing::WakeConsumer() {
+  if (!unannounced_) return;
+  unannounced_ = false;
+  // After the release store of RingHead that published the entries: see the invariant.
+  doorbell_.Ring();
+}
+
+bool TEventRing::OpenDoorbell() {
+  doorbell_ = EventFd::Create();
+  return doorbell_.Valid();
 }
 
 const DeviceEvent* TEventRing::Oldest() const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "os/event_fd.h"
 #include "watch/watch_constants.h"
 
 namespace plovik {
@@ -38,6 +39,11 @@ struct DeviceEvent {
 ///   `RingHead`; the consumer's acquire load of `RingHead` comes before it reads a slot.
 ///   The consumer is done with slot `RingTail` before its release store of `RingTail`; the
 ///   producer's acquire load of `RingTail` comes before it overwrites a slot.
+/// - Doorbell (when opened): the producer rings it only after its release store of
+///   `RingHead`, and the consumer drains it before it loads `RingHead`. So an entry that a
+///   consumer's look missed was published after that drain, and its ring, which follows,
+///   leaves the doorbell readable: a consumer that rests until the doorbell is readable never
+///   rests past a pending entry.
 class TEventRing {
  public:
   TEventRing() = default;
@@ -49,6 +55,10 @@ class TEventRing {
   /// Queues an event. While the ring is full it sleeps until the consumer has released a
   /// slot; it never overwrites a pending entry and uses no processor time while it waits.
   void Push(std::string_view name, int32_t mask, int64_t due);
+  /// Rings the doorbell when something was pushed since the last ring: call it once after
+  /// each batch of pushes. A push that finds the ring full rings it too, before it sleeps.
+  /// Does nothing without a doorbell.
+  void WakeConsumer();
 
   // Consumer side (one thread only).
 
@@ -58,6 +68,16 @@ class TEventRing {
   const DeviceEvent* Oldest() const;
   /// Releases the oldest pending entry to the producer; does nothing on an empty ring.
   void ConsumeOldest();
+
+  /// Opens the doorbell, readable whenever the producer has published entries since the
+  /// consumer last drained it. Call once, before the producer starts. False when no eventfd
+  /// could be had; the ring then works as before, only nobody is woken.
+  bool OpenDoorbell();
+  /// The doorbell's descriptor for a main loop to watch; -1 while it is not open.
+  int DoorbellFd() const { return doorbell_.Fd(); }
+  /// Makes the doorbell unreadable again; call it before looking at the ring (see the
+  /// invariant above). Returns whether it had been rung.
+  bool DrainDoorbell() { return doorbell_.Drain(); }
 
  private:
   // Tests look at the indices and fill the ring without waiting.
@@ -72,6 +92,10 @@ class TEventRing {
   /// Written by the consumer only (release); read with acquire loads. The producer also
   /// sleeps on it (atomic wait) while the ring is full.
   std::atomic<int32_t> RingTail{0};
+  /// Opened before the producer starts and never changed afterwards.
+  EventFd doorbell_;
+  /// Producer only: entries were published since the doorbell last rang.
+  bool unannounced_ = false;
 };
 
 /// The program's one event ring, between `TCheckThread` and the refresh tick. It is never

@@ -14,7 +14,7 @@ namespace {
 
 using Kinds = std::vector<int32_t>;
 
-std::atomic<bool>& FlagOf(int32_t kind) {
+TSoundRequest& FlagOf(int32_t kind) {
   return kind == 1 ? ArrivalSoundPending : DepartureSoundPending;
 }
 

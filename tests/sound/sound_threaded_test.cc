@@ -2,11 +2,15 @@
 // real ALSA library writing to files. Run again under ThreadSanitizer in CI.
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "alsa_test_config.h"
 #include "sound/sound_clips.h"
@@ -14,6 +18,7 @@
 #include "sound/sound_requests.h"
 #include "sound/sound_thread.h"
 #include "support/wait_for.h"
+#include "watch/watch_test_support.h"
 
 namespace plovik {
 namespace {
@@ -57,6 +62,68 @@ TEST(SoundRelease, NeverOverlapsAPlaybackAndEndsAllPlaying) {
   for (const auto& stream : streams) {
     ASSERT_EQ(ReadSamples(stream), Samples(ArrivalClip)) << stream;
   }
+}
+
+// The player's loop with a recording player: between requests it sleeps in the kernel
+// (a futex wait, no timer), and a request raised while it sleeps is played; requests of one
+// kind raised while a clip plays merge into one more clip, and an arrival is played before
+// a departure raised with it.
+TEST(RunPlayer, SleepsUntilARequestIsRaisedAndThenPlaysIt) {
+  ArrivalSoundPending = false;
+  DepartureSoundPending = false;
+  std::mutex mutex;
+  std::vector<int32_t> played;
+  std::atomic<pid_t> tid{0};
+  std::atomic<bool> stop{false};
+  std::atomic<bool> holdPlayback{false};
+  std::atomic<bool> inPlayback{false};
+  auto record = [&](int32_t kind) {
+    inPlayback = true;
+    while (holdPlayback.load()) std::this_thread::sleep_for(1ms);
+    inPlayback = false;
+    std::lock_guard lock(mutex);
+    played.push_back(kind);
+    return true;
+  };
+  auto count = [&] {
+    std::lock_guard lock(mutex);
+    return played.size();
+  };
+  std::thread player([&] {
+    tid = static_cast<pid_t>(gettid());
+    RunPlayer(record, [&] { return !stop.load(); });
+  });
+  auto asleep = [&] { return tid.load() != 0 && testing::BlockingSyscall(tid) == SYS_futex; };
+
+  ASSERT_TRUE(WaitFor(asleep)) << "the player never went to sleep";
+  std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(asleep()) << "the player woke with nothing raised";
+  EXPECT_EQ(count(), 0u);
+
+  DepartureSoundPending = true;
+  ASSERT_TRUE(WaitFor([&] { return count() == 1; }));
+  ASSERT_TRUE(WaitFor(asleep));
+
+  // Held inside an arrival clip: three more arrivals and a departure come meanwhile.
+  holdPlayback = true;
+  ArrivalSoundPending = true;
+  ASSERT_TRUE(WaitFor([&] { return inPlayback.load(); }));
+  ArrivalSoundPending = true;
+  ArrivalSoundPending = true;
+  DepartureSoundPending = true;
+  ArrivalSoundPending = true;
+  holdPlayback = false;
+  ASSERT_TRUE(WaitFor([&] { return count() == 4; }));
+  ASSERT_TRUE(WaitFor(asleep));
+  std::this_thread::sleep_for(20ms);
+
+  stop = true;
+  WakePlayer();
+  player.join();
+  std::lock_guard lock(mutex);
+  // The departure raised during the arrival clip comes right after it in the same pass; the
+  // merged arrivals come once, in the next.
+  EXPECT_EQ(played, (std::vector<int32_t>{2, 1, 2, 1}));
 }
 
 TEST(TSoundThread, PlaysRaisedRequestsUntilTheLibraryIsReleased) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -75,6 +76,58 @@ TEST(TEventRingThreaded, PassesALongStreamWithNothingLostDuplicatedOrReordered) 
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(testing::Pending(*ring), 0);
   EXPECT_GT(fullSeen, 0) << "the ring never filled up, so waiting on a full ring went untested";
+}
+
+// The consumer rests (blocks in poll on the doorbell) as soon as it finds the ring empty, as
+// the resting tick does; the producer queues in batches of varying size, some larger than the
+// ring, at any moment, also while the consumer is between its last look and its rest. A
+// wake-up lost anywhere leaves the consumer asleep with entries pending, and the poll's
+// guard then fails the test.
+TEST(TEventRingThreaded, AConsumerThatRestsWhenTheRingIsEmptyIsWokenForEveryEntry) {
+  constexpr int kEvents = 20000;
+  auto ring = std::make_unique<TEventRing>();
+  ASSERT_TRUE(ring->OpenDoorbell());
+  std::thread producer([&r = *ring] {
+    int i = 0;
+    for (int batch = 0; i < kEvents; ++batch) {
+      const int size = 1 + (batch * 7) % 31;  // 1 .. 31 entries
+      for (int k = 0; k < size && i < kEvents; ++k, ++i) r.Push(NameOf(i), i, 0);
+      r.WakeConsumer();
+      if (batch % 3 == 0) std::this_thread::yield();
+    }
+  });
+
+  int expected = 0;
+  int mismatches = 0;
+  int rests = 0;
+  bool stalled = false;
+  while (expected < kEvents) {
+    // Drained before the look, as the tick's wake handler does.
+    ring->DrainDoorbell();
+    while (const DeviceEvent* entry = ring->Oldest()) {
+      if (entry->Name != NameOf(expected) || entry->Mask != expected) ++mismatches;
+      ring->ConsumeOldest();
+      ++expected;
+    }
+    if (expected == kEvents) break;
+    // Rest until the doorbell rings; the ten-second limit is only the guard.
+    pollfd bell{ring->DoorbellFd(), POLLIN, 0};
+    ++rests;
+    if (::poll(&bell, 1, 10000) == 0) {
+      stalled = true;
+      break;
+    }
+  }
+  if (stalled) {
+    ADD_FAILURE() << "the consumer slept with entries pending after " << expected << " entries";
+    producer.detach();
+    ring.release();  // the producer may still wait on it
+    return;
+  }
+  producer.join();
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(rests, 0) << "the consumer never rested, so no wake-up was needed";
+  EXPECT_EQ(testing::Pending(*ring), 0);
 }
 
 TEST(TEventRingThreaded, ThePushAfterNineteenPendingWaitsForTheConsumer) {

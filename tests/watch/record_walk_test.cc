@@ -158,6 +158,36 @@ TEST(QueueEventRecords, QueuesOnlyWhatTheFilterLetsThroughInOrder) {
                                                    {"ttyUSB0", 0x200, kNow}}));
 }
 
+// The consumer is woken once for a read that queued something, and not at all for a read
+// whose every record the filter turned away (a storm of unrelated /dev events).
+TEST(TEventRing, TheDoorbellRingsOncePerBatchThatQueuedAndNeverForNothing) {
+  fakeNow = kNow;
+  FakeTtyTree tree;
+  tree.AddClassEntry("ttyUSB0", Driver::kDirectory);
+  TPortNameFilter filter(tree.ClassDir());
+  TEventRing ring;
+  ASSERT_TRUE(ring.OpenDoorbell());
+  ASSERT_FALSE(ring.DrainDoorbell());
+
+  std::vector<std::byte> storm;
+  for (int i = 0; i < 30; ++i) AppendRecord(storm, kInCreate, 16, "dm-" + std::to_string(i));
+  EXPECT_EQ(QueueEventRecords(storm, ring, FakeClock, &filter), 0u);
+  ring.WakeConsumer();
+  EXPECT_FALSE(ring.DrainDoorbell()) << "woken for a batch that queued nothing";
+
+  std::vector<std::byte> batch;
+  AppendRecord(batch, kInCreate, 16, "ttyUSB0");
+  AppendRecord(batch, kInDelete, 16, "dm-3");
+  AppendRecord(batch, kInDelete, 16, "ttyUSB0");
+  EXPECT_EQ(QueueEventRecords(batch, ring, FakeClock, &filter), 2u);
+  EXPECT_FALSE(ring.DrainDoorbell()) << "woken in the middle of a batch";
+  ring.WakeConsumer();
+  ring.WakeConsumer();  // nothing pushed since the first: no second ring
+  EXPECT_TRUE(ring.DrainDoorbell());
+  EXPECT_FALSE(ring.DrainDoorbell()) << "one batch, more than one wake-up";
+  EXPECT_EQ(testing::Pending(ring), 2);
+}
+
 TEST(QueueEventRecords, ReadsTheClockForEachRecord) {
   static int64_t reading = 0;
   auto ticking = +[]() -> int64_t { return reading += 7; };

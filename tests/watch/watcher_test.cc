@@ -46,12 +46,14 @@ class DirWatcher : public TThread {
   std::atomic<bool> returned{false};
   /// Runs on the watcher's thread before the body, to take away what the body needs.
   std::function<void()> before;
+  /// Gives the body its watch descriptor.
+  WatchOpener openWatch = WatchWithInotify;
 
  protected:
   void Execute() override {
     tid = gettid();
     if (before) before();
-    WatchDirectory(roots_, ring, FakeClock, kTestPollPeriod);
+    WatchDirectory(roots_, ring, FakeClock, kTestPollPeriod, openWatch);
     returned = true;
   }
 
@@ -95,9 +97,11 @@ bool BlockedInSleep(pid_t tid) {
 }
 
 DirWatcher& StartWatcher(const PortRoots& roots, std::function<void()> before = {},
-                         bool (*settled)(pid_t) = BlockedInSelect) {
+                         bool (*settled)(pid_t) = BlockedInSelect,
+                         WatchOpener openWatch = WatchWithInotify) {
   DirWatcher* watcher = NewWatcher(roots);
   watcher->before = std::move(before);
+  watcher->openWatch = openWatch;
   EXPECT_TRUE(watcher->Start(kWorkerStackSize));
   EXPECT_TRUE(WaitFor([&] { return watcher->tid.load() != 0 && settled(watcher->tid); }))
       << "the watcher never settled into its wait";
@@ -222,6 +226,52 @@ TEST(WatchDirectory, AStormOfUnrelatedEventsQueuesNothingInFrontOfPorts) {
                                                                     {"ttyS0", 0x200, 500},
                                                                     {"ttyUSB3", 0x200, 500},
                                                                     {"ttyACM9", 0x100, 600}}));
+}
+
+// The watch descriptor fails for good after the watcher started waiting on it: the watcher
+// goes on by polling, and first asks for one rebuild of the list, since what changed
+// meanwhile is not known.
+TEST(WatchDirectory, FallsOverToPollingWhenItsDescriptorFails) {
+  const struct {
+    const char* what;
+    WatchOpener open;
+  } cases[] = {
+      // Readable for select, but every read fails (EISDIR).
+      {"reads fail",
+       [](const std::string& path) {
+         return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+       }},
+      // Readable for select, and every read is at its end.
+      {"reads find the end",
+       [](const std::string&) {
+         int fds[2];
+         if (::pipe2(fds, O_CLOEXEC) != 0) return UniqueFd();
+         ::close(fds[1]);
+         return UniqueFd(fds[0]);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTtyTree tree;
+    AddClassEntries(tree, {"ttyUSB0"});
+    fakeNow = 4000;
+    DirWatcher& watcher = StartWatcher(tree.Roots(), {}, BlockedInSleep, c.open);
+    EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"", 0x4000, 4000}}));
+
+    tree.AddNodeFile("ttyUSB0", 0600);
+    EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, 4100}}));
+    ASSERT_EQ(::unlink((tree.DevDir() + "ttyUSB0").c_str()), 0);
+    EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x200, 4000}}));
+    EXPECT_TRUE(WaitFor([&] { return BlockedInSleep(watcher.tid); }));
+    EXPECT_FALSE(watcher.returned.load());
+  }
+}
+
+TEST(WatchWithInotify, GivesACloseOnExecDescriptor) {
+  ScopedTempDir dir;
+  UniqueFd inotify = WatchWithInotify(dir.path().string());
+  ASSERT_TRUE(inotify.Valid());
+  EXPECT_NE(::fcntl(inotify.Get(), F_GETFD) & FD_CLOEXEC, 0);
 }
 
 /// The limit of inotify instances a user may hold, or -1 when it cannot be read.

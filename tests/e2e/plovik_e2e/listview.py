@@ -24,9 +24,14 @@ class ListReader:
         return 3 + k * self.h
 
     def set_selection(self, selection, text):
-        # xclip keeps serving the text in the background until another client takes it.
+        # xclip keeps serving the text in the background until another client takes it. It
+        # returns before that background copy owns the selection, so wait until it does: one
+        # that takes it later, on a loaded machine, would take it from a click made meanwhile.
         subprocess.run(["xclip", "-i", "-selection", selection], input=text.encode(),
                        env=self.session.env, check=True, timeout=10)
+        deadline = time.monotonic() + 5
+        while self.read_selection(selection) != text and time.monotonic() < deadline:
+            time.sleep(0.01)
 
     def read_selection(self, selection="clipboard"):
         result = self.session.run(["xclip", "-o", "-selection", selection], timeout=10)
