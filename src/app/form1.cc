@@ -15,6 +15,7 @@
 #include "view/row_flash.h"
 #include "view/view_state.h"
 #include "watch/check_thread.h"
+#include "watch/departures.h"
 #include "watch/event_application.h"
 
 namespace plovik {
@@ -27,6 +28,7 @@ void TForm1::FormActivate() {
 
   PortList.emplace();
   ScanPorts();
+  RememberListedPorts();
 
   Constraints.SetMinWidth(ClientWidth());
   Constraints.SetMaxWidth(ClientWidth());

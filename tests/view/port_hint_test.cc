@@ -42,7 +42,9 @@ class HintTest : public ViewTest {
     RenderList(view_);
   }
   Lines HintAtPoint(int x, int y, Bounds* area) {
-    return HintAt(view_, Point{x, y}, area, tree_.Roots());
+    // No USB bus: only what the class directory shows.
+    return HintAt(view_, Point{x, y}, area, tree_.Roots(),
+                  UsbRoots{tree_.Base() + "no-usb/", tree_.Base() + "no-proc/"});
   }
   Lines HintAtPoint(int x, int y) {
     Bounds area;

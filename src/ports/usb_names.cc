@@ -1,0 +1,7 @@
+#include "ports/usb_names.h"
+
+namespace plovik {
+
+UsbNames LookUpUsbNames(const std::string&, const std::string&) { return {}; }
+
+}  // namespace plovik
