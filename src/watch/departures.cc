@@ -9,6 +9,7 @@
 #include "ports/departure_texts.h"
 #include "ports/port_list.h"
 #include "ports/port_texts.h"
+#include "ports/usb_names.h"
 #include "watch/watch_constants.h"
 
 namespace plovik {
@@ -109,10 +110,15 @@ std::string StayText(int64_t ms) {
   return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
 }
 
-/// "ttyUSB0 (USB Serial, 1a86:7523)", or the bare name when nothing more is known.
+/// "ttyUSB0 (USB Serial, 1a86:7523)": the device's product string, else the database's
+/// name for its ids; the bare name when nothing more is known.
 std::string PortText(const PortIdentity& identity) {
   std::string facts;
-  if (identity.product) facts = *identity.product;
+  if (identity.product) {
+    facts = *identity.product;
+  } else if (identity.vendorId && identity.productId) {
+    facts = LookUpUsbNames(*identity.vendorId, *identity.productId).product.value_or("");
+  }
   if (identity.vendorId && identity.productId) {
     if (!facts.empty()) facts += kFieldJoin;
     facts += *identity.vendorId + ":" + *identity.productId;
