@@ -1,5 +1,8 @@
 #include "ports/departure_cause.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "ports/departure_texts.h"
 #include "ports/port_texts.h"
 #include "ports/process_names.h"
@@ -7,12 +10,30 @@
 
 namespace plovik {
 
+namespace {
+
+/// The usbfs node of the USB device at `usbDevice`: "001/005" below `usbNodes`.
+std::optional<std::string> UsbNodePath(const std::string& usbDevice, const std::string& usbNodes) {
+  const std::optional<std::string> bus = ReadAttribute(usbDevice + "/busnum");
+  const std::optional<std::string> device = ReadAttribute(usbDevice + "/devnum");
+  if (!bus || !device) return std::nullopt;
+  char name[32];
+  std::snprintf(name, sizeof name, "%03d/%03d", std::atoi(bus->c_str()),
+                std::atoi(device->c_str()));
+  return usbNodes + name;
+}
+
+}  // namespace
+
 std::string UsbfsHolder(const char* brlttyText, const std::string& otherwise,
-                        const UsbRoots& roots) {
-  if (const std::optional<pid_t> pid = FindProcessNamed(kBrlttyName, roots.processes)) {
-    return FillText(brlttyText, {{"{pid}", std::to_string(*pid)}});
-  }
-  return otherwise;
+                        const std::string& usbDevice, const UsbRoots& roots) {
+  const std::optional<pid_t> pid = FindProcessNamed(kBrlttyName, roots.processes);
+  if (!pid) return otherwise;
+  // brltty is blamed unless its descriptors, where they can be read, show it holds some
+  // other device: a flashing or debugging tool may be what claimed this one.
+  const std::optional<std::string> node = UsbNodePath(usbDevice, roots.usbNodes);
+  if (node && ProcessHolds(*pid, *node, roots.processes) == Holding::kHoldsNot) return otherwise;
+  return FillText(brlttyText, {{"{pid}", std::to_string(*pid)}});
 }
 
 std::string JudgeDeparture(const PortIdentity& gone, Teardown teardown, const UsbRoots& roots) {
@@ -28,7 +49,7 @@ std::string JudgeDeparture(const PortIdentity& gone, Teardown teardown, const Us
   const std::optional<std::string> driver = LinkTargetName(*gone.interface + "/driver");
   if (driver == kUsbfsDriver) {
     return UsbfsHolder(kTakenByBrltty, FillText(kTakenByProgram, {{"{location}", location}}),
-                       roots);
+                       *gone.usbDevice, roots);
   }
   if (driver) return FillText(kRebound, {{"{location}", location}, {"{driver}", *driver}});
   // An unplugged device loses its driver links before its directories: only once that has

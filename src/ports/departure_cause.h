@@ -21,9 +21,11 @@ enum class Teardown { kMayBeUnderway, kOver };
 /// still there.
 std::string JudgeDeparture(const PortIdentity& gone, Teardown teardown, const UsbRoots& roots = {});
 
-/// What holds a USB interface through usbfs: brltty, with its pid and what to do, when such
-/// a process runs, else `otherwise`.
+/// What holds an interface of the USB device at `usbDevice` (its sysfs directory) through
+/// usbfs: `brlttyText` with brltty's pid when a process named brltty runs and, as far as its
+/// descriptors can be read, has the device's node (`roots.usbNodes`BBB/DDD) open; else
+/// `otherwise`.
 std::string UsbfsHolder(const char* brlttyText, const std::string& otherwise,
-                        const UsbRoots& roots);
+                        const std::string& usbDevice, const UsbRoots& roots);
 
 }  // namespace plovik

@@ -94,11 +94,11 @@ std::string DeviceText(const Device& device) {
   return text;
 }
 
-std::string StateText(const Device& device, const std::vector<const Interface*>& unserved,
-                      const UsbRoots& roots) {
+std::string StateText(const std::string& devicePath, const Device& device,
+                      const std::vector<const Interface*>& unserved, const UsbRoots& roots) {
   const bool claimed = std::any_of(unserved.begin(), unserved.end(),
                                    [](const Interface* i) { return i->driver.has_value(); });
-  if (claimed) return UsbfsHolder(kClaimedByBrltty, kClaimedByProgram, roots);
+  if (claimed) return UsbfsHolder(kClaimedByBrltty, kClaimedByProgram, devicePath, roots);
   const char* chipDriver = ChipDriver(device.vendorId);
   if (chipDriver != nullptr && device.productId == kErasedId) {
     return FillText(kErasedProductId, {{"{driver}", chipDriver}, {"{vendor}", *device.vendorId}});
@@ -154,9 +154,10 @@ std::vector<std::string> ExplainPortlessUsbDevices(const UsbRoots& roots) {
       locations += i.location;
     }
     if (unserved.empty()) continue;
-    lines.push_back(FillText(kPortlessDevice, {{"{location}", locations},
-                                               {"{device}", DeviceText(device)},
-                                               {"{state}", StateText(device, unserved, roots)}}));
+    lines.push_back(
+        FillText(kPortlessDevice, {{"{location}", locations},
+                                   {"{device}", DeviceText(device)},
+                                   {"{state}", StateText(devicePath, device, unserved, roots)}}));
   }
   return lines;
 }

@@ -1,6 +1,7 @@
 #include "ports/process_names.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
@@ -33,6 +34,26 @@ std::optional<pid_t> FindProcessNamed(const std::string& name, const std::string
     if (ReadAttribute(processesRoot + entry->d_name + "/comm") == name) found = pid;
   }
   return found;
+}
+
+Holding ProcessHolds(pid_t pid, const std::string& path, const std::string& processesRoot) {
+  struct stat target {};
+  if (::stat(path.c_str(), &target) != 0) return Holding::kCannotTell;
+  const std::string fdDir = processesRoot + std::to_string(pid) + "/fd/";
+  UniqueDir dir(::opendir(fdDir.c_str()));
+  // Another user's descriptors are hidden from an unprivileged reader (EACCES).
+  if (!dir.Valid()) return Holding::kCannotTell;
+  while (const dirent* entry = ::readdir(dir.Get())) {
+    if (entry->d_name[0] == '.') continue;
+    struct stat open {};
+    // A descriptor closed since the listing holds nothing.
+    if (::stat((fdDir + entry->d_name).c_str(), &open) != 0) continue;
+    const bool same = S_ISCHR(target.st_mode)
+                          ? S_ISCHR(open.st_mode) && open.st_rdev == target.st_rdev
+                          : open.st_dev == target.st_dev && open.st_ino == target.st_ino;
+    if (same) return Holding::kHolds;
+  }
+  return Holding::kHoldsNot;
 }
 
 }  // namespace plovik

@@ -18,12 +18,15 @@ namespace plovik::testing {
 class FakeUsbBus {
  public:
   explicit FakeUsbBus(FakeDeviceTree& tree) : tree_(tree) {
-    for (const char* dir : {"bus", "bus/usb", "bus/usb/devices", "bus/usb/drivers", "proc"}) {
+    for (const char* dir :
+         {"bus", "bus/usb", "bus/usb/devices", "bus/usb/drivers", "proc", "usbnodes"}) {
       FakeTtyTree::MakeDir(Base() + dir);
     }
   }
 
-  UsbRoots Roots() const { return UsbRoots{Base() + "bus/usb/devices/", Base() + "proc/"}; }
+  UsbRoots Roots() const {
+    return UsbRoots{Base() + "bus/usb/devices/", Base() + "proc/", Base() + "usbnodes/"};
+  }
 
   /// The directory of USB device `usbDevice` ("1-4"), as FakeDeviceTree places it.
   std::string DeviceDir(const std::string& usbDevice) const {
@@ -63,6 +66,20 @@ class FakeUsbBus {
     Attribute(DeviceDir(usbDevice), "devnum", std::to_string(devnum));
   }
 
+  /// The device's bus number, and its usbfs node usbnodes/BBB/DDD (a regular file here).
+  /// Returns the node's path.
+  std::string AddUsbNode(const std::string& usbDevice, int busnum, int devnum) {
+    Attribute(DeviceDir(usbDevice), "busnum", std::to_string(busnum));
+    SetDevnum(usbDevice, devnum);
+    char name[16];
+    std::snprintf(name, sizeof name, "%03d", busnum);
+    const std::string busDir = Base() + "usbnodes/" + name;
+    FakeTtyTree::MakeDir(busDir);
+    std::snprintf(name, sizeof name, "/%03d", devnum);
+    FakeTtyTree::WriteFile(busDir + name, 0644);
+    return busDir + name;
+  }
+
   /// The interface's driver link: to `driver`, or none.
   void Bind(const std::string& usbDevice, int number, const std::string& driver) {
     Unbind(usbDevice, number);
@@ -97,6 +114,13 @@ class FakeUsbBus {
     const std::string dir = Base() + "proc/" + std::to_string(pid);
     FakeTtyTree::MakeDir(dir);
     FakeTtyTree::WriteFile(dir + "/comm", 0444, comm + "\n");
+  }
+
+  /// Descriptor `fd` of process `pid` open on `path` (its fd folder readable from then on).
+  void AddOpenFile(int pid, int fd, const std::string& path) {
+    const std::string dir = Base() + "proc/" + std::to_string(pid) + "/fd";
+    FakeTtyTree::MakeDir(dir);
+    FakeTtyTree::Symlink(path, dir + "/" + std::to_string(fd));
   }
 
  private:
