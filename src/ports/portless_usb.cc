@@ -10,7 +10,7 @@
 #include "ports/port_texts.h"
 #include "ports/sysfs_attributes.h"
 #include "ports/tty_class_entries.h"
-#include "ports/usb_names.h"
+#include "ports/usb_id_names.h"
 
 namespace plovik {
 namespace {

@@ -9,7 +9,7 @@
 #include "ports/departure_texts.h"
 #include "ports/port_list.h"
 #include "ports/port_texts.h"
-#include "ports/usb_names.h"
+#include "ports/usb_id_names.h"
 #include "watch/watch_constants.h"
 
 namespace plovik {

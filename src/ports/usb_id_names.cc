@@ -1,4 +1,4 @@
-#include "ports/usb_names.h"
+#include "ports/usb_id_names.h"
 
 namespace plovik {
 
