@@ -86,7 +86,7 @@ std::string DeviceText(const Device& device) {
   if (device.vendorId && device.productId) add(*device.vendorId + ":" + *device.productId);
   if (device.product) add(*device.product);
   if (device.vendorId && device.productId) {
-    const UsbNames names = LookUpUsbNames(*device.vendorId, *device.productId);
+    const UsbIdNames names = LookUpUsbNames(*device.vendorId, *device.productId);
     std::string known = names.vendor.value_or("");
     if (names.product) known += (known.empty() ? "" : " ") + *names.product;
     if (!known.empty()) add(known);

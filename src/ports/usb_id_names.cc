@@ -2,6 +2,6 @@
 
 namespace plovik {
 
-UsbNames LookUpUsbNames(const std::string&, const std::string&) { return {}; }
+UsbIdNames LookUpUsbNames(const std::string&, const std::string&) { return {}; }
 
 }  // namespace plovik

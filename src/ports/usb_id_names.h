@@ -6,7 +6,7 @@
 namespace plovik {
 
 /// What a USB id pair is called in a hardware database: the maker and the model.
-struct UsbNames {
+struct UsbIdNames {
   std::optional<std::string> vendor;
   std::optional<std::string> product;
 };
@@ -15,6 +15,6 @@ struct UsbNames {
 /// the lines about ports that left and USB devices without a port. This is the one place
 /// those lines get names from a hardware database; none is consulted yet, so the result is
 /// always empty and the lines show the ids (and the device's own product string) alone.
-UsbNames LookUpUsbNames(const std::string& vendorId, const std::string& productId);
+UsbIdNames LookUpUsbNames(const std::string& vendorId, const std::string& productId);
 
 }  // namespace plovik
