@@ -20,6 +20,7 @@
 #include "view/view_state.h"
 #include "watch/check_thread.h"
 #include "watch/clock.h"
+#include "watch/departures.h"
 #include "watch/event_application.h"
 #include "watch/event_ring.h"
 
@@ -33,6 +34,7 @@ void TForm1::FormActivate() {
 
   PortList.emplace();
   ScanPorts();
+  RememberListedPorts();
 
   Constraints.SetMinWidth(ClientWidth());
   Constraints.SetMaxWidth(ClientWidth());

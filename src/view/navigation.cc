@@ -7,6 +7,7 @@
 #include "ports/port_scan.h"
 #include "view/view_constants.h"
 #include "view/view_state.h"
+#include "watch/departures.h"
 
 namespace plovik {
 namespace {
@@ -64,6 +65,7 @@ void HandleScanPorts(const PortRoots& roots) {
   if (!PortList) return;
   TopIndex = kScrollToEnd;
   ScanPorts(roots);
+  RememberListedPorts(roots);
   RefreshPending = true;
 }
 

@@ -4,17 +4,21 @@
 #include <vector>
 
 #include "ports/port_paths.h"
+#include "ports/usb_paths.h"
 #include "view/list_surface.h"
+#include "watch/clock.h"
 
 namespace plovik {
 
 /// The tooltip lines for the pointer at `pointer` (client coordinates), raw as read. Over a
 /// listed port (the one a click there would copy, see PortShownAt): the lines describing
 /// that port, and `*area` becomes its place, the band across the rule's extent. Anywhere
-/// else in the window: why each TTY with a driver that is not listed is left out. No lines
-/// before `PortList` exists. The system under `roots` is read at each call and nothing is
-/// kept, so a tooltip never shows stale facts.
+/// else in the window: the ports that left lately and why (judged now, at `clock`'s
+/// reading), the USB serial devices that have no port, then why each TTY with a driver that
+/// is not listed is left out. No lines before `PortList` exists. The system under `roots`
+/// and `usbRoots` is read at each call, so a tooltip never shows stale facts.
 std::vector<std::string> HintAt(const ListSurface& view, Point pointer, Bounds* area,
-                                const PortRoots& roots = {});
+                                const PortRoots& roots = {}, const UsbRoots& usbRoots = {},
+                                ClockFn clock = MilliClock);
 
 }  // namespace plovik

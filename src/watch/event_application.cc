@@ -7,6 +7,7 @@
 #include "view/navigation.h"
 #include "view/view_constants.h"
 #include "view/view_state.h"
+#include "watch/departures.h"
 #include "watch/watch_constants.h"
 
 namespace plovik {
@@ -18,8 +19,10 @@ void ShowNotice(WindowTitle& title, ClockFn clock, const char* mark, const std::
   NoticeTime = clock();
 }
 
-void AnnounceArrival(WindowTitle& title, ClockFn clock, const std::string& name) {
+void AnnounceArrival(WindowTitle& title, ClockFn clock, const PortRoots& roots,
+                     const std::string& name) {
   PortList->Append(name);
+  RememberArrival(name, clock, roots);
   TopIndex = kScrollToEnd;
   ShowNotice(title, clock, kArrivalMark, name);
   ArrivalSoundPending.store(true);
@@ -45,14 +48,19 @@ void ApplyEntry(WindowTitle& title, ClockFn clock, PortQualifier qualifies, cons
     // udev sets a new node's group and mode some time after the kernel created it, maybe
     // after its creation was judged. A name not listed yet may qualify now; a listed one
     // stays exactly where it is, so an open (busy) port never drops out of the list.
-    if (!wasListed && qualifies(name, roots)) AnnounceArrival(title, clock, name);
+    if (!wasListed && qualifies(name, roots)) AnnounceArrival(title, clock, roots, name);
     return;
   }
 
   if (wasListed) list.Delete(index);
   if (mask == kArrivalMask) {
-    if (qualifies(name, roots)) AnnounceArrival(title, clock, name);
+    if (qualifies(name, roots)) {
+      AnnounceArrival(title, clock, roots, name);
+    } else {
+      RememberFailedArrival(name, clock, roots);
+    }
   } else if (mask == kDepartureMask && wasListed) {
+    RememberDeparture(name, clock);
     ShowNotice(title, clock, kDepartureMark, name);
     DepartureSoundPending.store(true);
   }

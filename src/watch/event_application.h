@@ -26,9 +26,11 @@ using PortQualifier = bool (*)(const std::string& name, const PortRoots& roots);
 ///   the arrival sound request.
 /// - A nameless entry with IN_Q_OVERFLOW rebuilds the list as "scan ports" does, without
 ///   notice or sound; any other nameless entry changes nothing.
-/// `qualifies` and the rebuild look under `roots`. Every applied entry is released to the
-/// producer and sets `RefreshPending`. Before `PortList` exists, due entries are released
-/// without any other effect.
+/// - The departure memory (watch/departures.h) learns each port appended, each listed port
+///   that departs, and each arrival that found no port because its node was already gone.
+/// `qualifies`, the rebuild and the memory's reads look under `roots`. Every applied entry is
+/// released to the producer and sets `RefreshPending`. Before `PortList` exists, due entries are
+/// released without any other effect.
 void ApplyDeviceEvents(WindowTitle& title, ClockFn clock = MilliClock,
                        PortQualifier qualifies = IsSerialPort, TEventRing& ring = EventRing,
                        const PortRoots& roots = PortRoots{});

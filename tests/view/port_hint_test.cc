@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "ports/fake_tty_tree.h"
+#include "ports/fake_usb_bus.h"
 #include "recording_surface.h"
 #include "view/click_copy.h"
 #include "view/list_render.h"
 #include "view/row_bands.h"
 #include "view/view_state.h"
 #include "view_fixture.h"
+#include "watch/departures.h"
 
 namespace plovik::viewtest {
 namespace {
@@ -42,7 +44,9 @@ class HintTest : public ViewTest {
     RenderList(view_);
   }
   Lines HintAtPoint(int x, int y, Bounds* area) {
-    return HintAt(view_, Point{x, y}, area, tree_.Roots());
+    // No USB bus: only what the class directory shows.
+    return HintAt(view_, Point{x, y}, area, tree_.Roots(),
+                  UsbRoots{tree_.Base() + "no-usb/", tree_.Base() + "no-proc/"});
   }
   Lines HintAtPoint(int x, int y) {
     Bounds area;
@@ -162,6 +166,35 @@ TEST_F(HintTest, WhereNoListedPortStandsItExplainsTheUnlistedOnes) {
     EXPECT_NE(lines[0].find("no hardware"), std::string::npos) << lines[0];
     EXPECT_EQ(area.top, 2) << "the area of a blank place is left as the caller set it";
   }
+}
+
+int64_t TwelveSecondsLater() { return 17'000; }
+
+TEST_F(HintTest, TheBlankPlaceTellsDeparturesThenPortlessDevicesThenUnlistedPorts) {
+  Show(1, 0);
+  tree_.AddClassEntry("ttyS3", Driver::kDirectory, TypeAttr::kFile);
+  tree_.AddNodeLink("ttyS3", "/dev/null");
+  plovik::testing::FakeDeviceTree usb;
+  plovik::testing::FakeUsbBus bus(usb);
+  bus.AddDevice("1-4", "1a86", "7523", "USB Serial");
+  bus.AddInterface("1-4", 0, "ff", "01", std::nullopt);
+  Departures = TDepartureMemory();
+  Departures.VanishedUnlisted("ttyUSB0", 5000);
+  Bounds area;
+  const Lines lines =
+      HintAt(view_, Point{75, 10}, &area, tree_.Roots(), bus.Roots(), TwelveSecondsLater);
+  Departures = TDepartureMemory();
+  const Lines expected = {
+      "ttyUSB0 came and went 12 s ago, gone before it could be listed",
+      "USB 1-4:1.0 (1a86:7523, USB Serial) has no port: no driver (ch341 serves such devices)",
+      "ttyS3: no hardware answers at this port",
+  };
+  EXPECT_EQ(lines, expected);
+  // A row's tooltip says nothing of them.
+  const Lines row =
+      HintAt(view_, Point{75, 40}, &area, tree_.Roots(), bus.Roots(), TwelveSecondsLater);
+  EXPECT_EQ(row.back(), Copies(tree_.DevDir() + "ttyA"));
+  for (const std::string& line : row) EXPECT_EQ(line.find("ttyUSB0"), std::string::npos) << line;
 }
 
 TEST_F(HintTest, NothingBeforeThePortListExists) {

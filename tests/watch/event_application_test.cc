@@ -12,6 +12,7 @@
 #include "sound/sound_requests.h"
 #include "support/view_state_reset.h"
 #include "view/view_state.h"
+#include "watch/departures.h"
 #include "watch/event_ring.h"
 #include "watch_test_support.h"
 
@@ -46,8 +47,10 @@ class EventStages : public ::testing::Test {
     DepartureSoundPending = false;
     qualifying.clear();
     probed.clear();
+    Departures = TDepartureMemory();
   }
   void TearDown() override {
+    Departures = TDepartureMemory();
     PortList.reset();
     ResetViewState();
   }
@@ -428,6 +431,51 @@ TEST_F(EventStages, ASecondNoticeRestartsTheTimeOut) {
   Expire(4501);
   EXPECT_EQ(view.titles.back(), "TTY ports :");
   EXPECT_EQ(NoticeTime, 0);
+}
+
+// What the departure memory learns from the entries applied.
+TEST_F(EventStages, AListedPortThatLeavesIsRemembered) {
+  qualifying = {"ttyUSB0", "ttyUSB1"};
+  Queue({{"ttyUSB0", 0x100, 1000}, {"ttyUSB1", 0x100, 1000}});
+  Tick(1000);
+  Queue({{"ttyUSB1", 0x200, 1400}, {"ttyUSB0", 0x200, 9000}});
+  Tick(1400);
+  Tick(9000);
+  const std::vector<Departure> recent = Departures.Recent(9000);
+  ASSERT_EQ(recent.size(), 2u);
+  EXPECT_EQ(recent[0].identity.name, "ttyUSB0");
+  EXPECT_EQ(recent[0].leftAt, 9000);
+  EXPECT_FALSE(recent[0].stayMs) << "eight seconds listed is no brief stay";
+  EXPECT_EQ(recent[1].identity.name, "ttyUSB1");
+  EXPECT_EQ(recent[1].stayMs, 400) << "it came and went";
+  for (const Departure& d : recent) EXPECT_FALSE(d.neverListed);
+}
+
+TEST_F(EventStages, ANodeCreatedAndRemovedBeforeItsArrivalIsDueCameAndWent) {
+  FillList({"ttyS0"});
+  // ttyUSB3's node is gone from the tree by the time its creation is applied.
+  Queue({{"ttyUSB3", 0x100, 1100}, {"ttyUSB3", 0x200, 1030}});
+  Tick(1100);
+  EXPECT_EQ(PortList->Names(), Names{"ttyS0"});
+  EXPECT_TRUE(view.titles.empty());
+  const std::vector<Departure> recent = Departures.Recent(1100);
+  ASSERT_EQ(recent.size(), 1u);
+  EXPECT_EQ(recent[0].identity.name, "ttyUSB3");
+  EXPECT_TRUE(recent[0].neverListed);
+  EXPECT_EQ(recent[0].leftAt, 1100);
+}
+
+TEST_F(EventStages, NothingLeftWhereNoListedPortDeparted) {
+  // A node that is there but not usable yet, the departure of a name never listed, a
+  // listed name deleted by an entry of another kind.
+  tree.AddNodeFile("ttyUSB0", 0600);
+  FillList({"ttyS1"});
+  Queue({{"ttyUSB0", 0x100, 1000},
+         {"ttyACM0", 0x200, 1000},
+         {"ttyS1", kIsDir | 0x200, 1000},
+         {"", kOverflow, 1000}});
+  Tick(1000);
+  EXPECT_TRUE(Departures.Recent(1000).empty());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 """A fake TTY class directory and /dev for the program, in a private mount namespace.
 
 The program keeps its real paths: the launcher bind-mounts the test's trees over
-/sys/class/tty and /dev inside a namespace of its own, so files the test adds or removes
+/sys/class/tty, /sys/bus and /dev inside a namespace of its own, so files the test adds or removes
 from outside arrive as real inotify events on "/dev" inside. Pseudo-terminals stand in for
 UARTs: a node is a symlink to the slave, which stays reachable inside through a bind of
 the real /dev.
@@ -36,6 +36,12 @@ class FakeDevices:
         for d in (self.tty_class, self.dev, self.real_dev):
             os.mkdir(d)
             os.chmod(d, 0o755)
+        # The buses the program sees: only the USB devices a test adds.
+        self.sys_bus = os.path.join(self.root, "sys", "bus")
+        self.usb_devices = os.path.join(self.sys_bus, "usb", "devices")
+        os.makedirs(self.usb_devices)
+        for dirpath, _, _ in os.walk(os.path.join(self.root, "sys")):
+            os.chmod(dirpath, 0o755)
         for name in BASIC_NODES:
             os.symlink(os.path.join(self.real_dev, name), os.path.join(self.dev, name))
         self._masters = {}
@@ -60,9 +66,11 @@ class FakeDevices:
         open(empty, "w").close()
         hides = "".join(f'mount --bind "{empty}" "{os.path.realpath(p)}"; ' for p in hide)
         script = ('set -e; mount --rbind /dev "$1"; mount --bind "$2" /sys/class/tty; '
-                  'mount --bind "$3" /dev; ' + hides + 'shift 3; exec "$@"')
+                  'mount --bind "$4" /sys/bus; '
+                  'mount --bind "$3" /dev; ' + hides + 'shift 4; exec "$@"')
         prefix = ["unshare", "--mount", "--propagation", "private", "--fork", "--",
-                  "sh", "-c", script, "sh", self.real_dev, self.tty_class, self.dev]
+                  "sh", "-c", script, "sh", self.real_dev, self.tty_class, self.dev,
+                  self.sys_bus]
         if user is not None:
             prefix += ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups"]
         return prefix
@@ -111,18 +119,21 @@ class FakeDevices:
         temp dir: the USB device `usb_path` (such as "1-4") with its descriptors, interface
         "<usb_path>:1.0" bound to `driver`, and the port device below it. `by_id` and
         `by_path` name links in /dev/serial/by-id and by-path to the node. A descriptor
-        given as None has no file, as for a device that does not report it."""
+        given as None has no file, as for a device that does not report it. The device and
+        its interface are listed in the bus's devices, as the kernel lists them."""
         sysfs = os.path.join(self.root, "sys")
         driver_dir = os.path.join(sysfs, "bus", "usb-serial", "drivers", driver)
         bus_dir = os.path.join(sysfs, "bus", "usb-serial")
-        usb_dev = os.path.join(sysfs, "devices", "pci0000:00", "0000:00:14.0", "usb1", usb_path)
+        usb_dev = self.usb_device_dir(usb_path)
         interface = os.path.join(usb_dev, f"{usb_path}:1.0")
         port = os.path.join(interface, name)
         for d in (driver_dir, port):
             os.makedirs(d, exist_ok=True)
         attrs = {usb_dev: {"idVendor": vendor, "idProduct": product_id,
-                           "manufacturer": manufacturer, "product": product, "serial": serial},
-                 interface: {"bInterfaceNumber": "00"}}
+                           "manufacturer": manufacturer, "product": product, "serial": serial,
+                           "devnum": "5"},
+                 interface: {"bInterfaceNumber": "00", "bInterfaceClass": "ff",
+                             "bInterfaceSubClass": "ff"}}
         for d, values in attrs.items():
             for attr, value in values.items():
                 if value is None:
@@ -131,6 +142,9 @@ class FakeDevices:
                     f.write((value.encode() if isinstance(value, str) else value) + b"\n")
         os.symlink(driver_dir, os.path.join(port, "driver"))
         os.symlink(bus_dir, os.path.join(port, "subsystem"))
+        self._bind_interface(usb_path, driver)
+        for path in (usb_dev, interface):
+            os.symlink(path, os.path.join(self.usb_devices, os.path.basename(path)))
         for dirpath, _, _ in os.walk(sysfs):
             os.chmod(dirpath, 0o755)
         entry = os.path.join(self.tty_class, name)
@@ -151,6 +165,30 @@ class FakeDevices:
         reaches it."""
         target = os.readlink(os.path.join(self.dev, name))
         return os.path.join("/dev", os.path.relpath(target, self.real_dev))
+
+    def usb_device_dir(self, usb_path):
+        return os.path.join(self.root, "sys", "devices", "pci0000:00", "0000:00:14.0", "usb1",
+                            usb_path)
+
+    def _bind_interface(self, usb_path, driver):
+        """Points the `driver` link of interface <usb_path>:1.0 at the USB driver `driver`."""
+        link = os.path.join(self.usb_device_dir(usb_path), f"{usb_path}:1.0", "driver")
+        driver_dir = os.path.join(self.sys_bus, "usb", "drivers", driver)
+        os.makedirs(driver_dir, exist_ok=True)
+        for d in (os.path.dirname(driver_dir), driver_dir):
+            os.chmod(d, 0o755)
+        if os.path.lexists(link):
+            os.unlink(link)
+        os.symlink(driver_dir, link)
+
+    def take_through_usbfs(self, name, usb_path):
+        """What brltty does to an adapter made by `add_usb_adapter`: the serial driver is
+        detached (the node, the class entry and the port device go) and usbfs claims the
+        interface, which stays."""
+        self.remove(name)
+        interface = os.path.join(self.usb_device_dir(usb_path), f"{usb_path}:1.0")
+        shutil.rmtree(os.path.join(interface, name), ignore_errors=True)
+        self._bind_interface(usb_path, "usbfs")
 
     def add_locked(self, name):
         """A port with a bound driver whose node, a regular file, only root may open."""

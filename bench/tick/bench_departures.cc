@@ -1,0 +1,138 @@
+// What remembering departures costs (linked into bench_tick):
+//
+//   BM_ReadPortIdentity      what an arrival reads on the GUI thread so that the port can be
+//                            named once it is gone: a USB adapter's identity from sysfs;
+//   BM_IsSerialPortBaseline  beside it, the qualification the same arrival already runs on
+//                            the same port;
+//   BM_DescribeDepartures    the blank area's departure lines for five remembered ports,
+//                            each judged from sysfs and /proc;
+//   BM_ExplainPortlessUsb    the blank area's lines on USB devices without a port, over a bus
+//                            of 19 devices, two of them serial chips without a driver, one
+//                            of those held through usbfs (a fake /proc of one process);
+//   BM_FindBrltty            the search for brltty that a usbfs claim adds, over this
+//                            machine's /proc.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "ports/fake_usb_bus.h"
+#include "ports/port_identity.h"
+#include "ports/portless_usb.h"
+#include "ports/process_names.h"
+#include "ports/serial_port.h"
+#include "watch/departures.h"
+
+namespace plovik {
+namespace {
+
+using testing::FakeDeviceTree;
+using testing::FakeUsbBus;
+using testing::UsbStrings;
+
+const UsbStrings kCh340{"USB Serial", "QinHeng", std::nullopt, "1a86", "7523", std::nullopt};
+
+/// Five adapters, ttyUSB0 .. ttyUSB4 at 1-1 .. 1-5, with nodes the benchmark may open, and a
+/// bus listing 19 devices: 17 keyboards and two serial chips without a driver.
+struct Machine {
+  Machine() {
+    for (int i = 0; i < 5; ++i) {
+      const std::string name = "ttyUSB" + std::to_string(i);
+      const std::string usb = "1-" + std::to_string(i + 1);
+      tree.AddUsbSerial(name, usb, "ch341", kCh340);
+      tree.AddNode(name, 0666);
+      bus.SetDevnum(usb, 10 + i);
+    }
+    for (int i = 0; i < 17; ++i) {
+      const std::string usb = "2-" + std::to_string(i + 1);
+      bus.AddDevice(usb, "046d", "c31c", "USB Keyboard");
+      bus.AddInterface(usb, 0, "03", "01", std::string("usbhid"));
+    }
+    bus.AddDevice("3-1", "0403", "0000", "FT232R USB UART");
+    bus.AddInterface("3-1", 0, "ff", "ff", std::nullopt);
+    bus.AddDevice("3-2", "10c4", "ea60", "CP2102");
+    bus.AddInterface("3-2", 0, "ff", "00", std::string("usbfs"));
+  }
+  FakeDeviceTree tree;
+  FakeUsbBus bus{tree};
+};
+
+Machine& TheMachine() {
+  static Machine* const machine = new Machine;
+  return *machine;
+}
+
+void BM_ReadPortIdentity(benchmark::State& state) {
+  const PortRoots roots = TheMachine().tree.Roots();
+  PortIdentity identity;
+  for (auto _ : state) {
+    identity = ReadPortIdentity("ttyUSB0", roots);
+    benchmark::DoNotOptimize(identity.name.data());
+  }
+  if (!identity.interface || identity.vendorId != "1a86" || !identity.devnum) {
+    state.SkipWithError("the identity is incomplete");
+  }
+}
+
+void BM_IsSerialPortBaseline(benchmark::State& state) {
+  const PortRoots roots = TheMachine().tree.Roots();
+  bool usable = false;
+  for (auto _ : state) {
+    usable = IsSerialPort("ttyUSB0", roots);
+    benchmark::DoNotOptimize(usable);
+  }
+  if (!usable) state.SkipWithError("ttyUSB0 does not qualify");
+}
+
+void BM_DescribeDepartures(benchmark::State& state) {
+  Machine& machine = TheMachine();
+  std::vector<Departure> recent;
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "ttyUSB" + std::to_string(i);
+    recent.push_back(Departure{ReadPortIdentity(name, machine.tree.Roots()), 0, {}, false});
+  }
+  // The real /proc, so the search for brltty reads as many names as this machine runs.
+  const UsbRoots roots{machine.bus.Roots().usbDevices, kProcessesRoot};
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    lines = DescribeDepartures(recent, 60'000, roots).size();
+    benchmark::DoNotOptimize(lines);
+  }
+  if (lines != 5) state.SkipWithError("expected five lines");
+}
+
+void BM_ExplainPortlessUsb(benchmark::State& state) {
+  TheMachine().bus.AddProcess(1, "init");
+  const UsbRoots roots = TheMachine().bus.Roots();
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    lines = ExplainPortlessUsbDevices(roots).size();
+    benchmark::DoNotOptimize(lines);
+  }
+  if (lines != 2) state.SkipWithError("expected the two chips without a driver");
+}
+
+void BM_FindBrltty(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(FindProcessNamed("brltty", kProcessesRoot));
+}
+
+BENCHMARK(BM_ReadPortIdentity)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_IsSerialPortBaseline)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DescribeDepartures)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExplainPortlessUsb)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindBrltty)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace plovik
