@@ -11,7 +11,8 @@ namespace plovik {
 /// The tooltip lines for the pointer at `pointer` (client coordinates), raw as read. Over a
 /// listed port (the one a click there would copy, see PortShownAt): the lines describing
 /// that port, and `*area` becomes its place, the band across the rule's extent. Anywhere
-/// else in the window: why each TTY with a driver that is not listed is left out. No lines
+/// else in the window: why each TTY with a driver that is not listed is left out, and `*area`
+/// (when it holds `pointer` on entry) is cut down to the part of it where no port shows. No lines
 /// before `PortList` exists. The system under `roots` is read at each call and nothing is
 /// kept, so a tooltip never shows stale facts.
 std::vector<std::string> HintAt(const ListSurface& view, Point pointer, Bounds* area,
