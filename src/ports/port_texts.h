@@ -18,6 +18,9 @@ inline constexpr const char* kUartPortLabel = "port ";
 inline constexpr const char* kUartMemoryLabel = "memory ";
 inline constexpr const char* kUartIrqLabel = "irq ";
 inline constexpr const char* kMiddleClickCopies = "middle-click copies ";
+// What the middle-click line calls a copied link, which the tooltip lists above it.
+inline constexpr const char* kCopiedByIdLink = "the by-id link";
+inline constexpr const char* kCopiedByPathLink = "the by-path link";
 
 inline constexpr const char* kEveryPortListed = "every serial port with a driver is listed";
 inline constexpr const char* kNoHardware = "no hardware answers at this port";

@@ -175,7 +175,8 @@ TEST_F(StablePathLinks, ListsEveryLinkToThePortInItsPlace) {
   const Lines tail(tooltip.end() - static_cast<std::ptrdiff_t>(expected.size()) - 1,
                    tooltip.end() - 1);
   EXPECT_EQ(tail, expected);
-  EXPECT_EQ(tooltip.back(), "middle-click copies " + expected.front());
+  // The copied link stands in full above, so the last line only names its kind.
+  EXPECT_EQ(tooltip.back(), "middle-click copies the by-id link");
 
   EXPECT_EQ(StablePaths("ttyUSB1", tree_.Roots()),
             Lines{Dev("serial/by-id/usb-FTDI_OTHER-if00-port0")});
@@ -188,11 +189,15 @@ TEST_F(StablePathLinks, MiddleClickFallsBackToByPathThenToTheNode) {
   tree_.AddAlias("arduino", "ttyUSB0");
   EXPECT_EQ(StablePath("ttyUSB0", tree_.Roots()),
             Dev("serial/by-path/pci-0000:00:14.0-usb-0:10:1.0-port0"));
+  EXPECT_EQ(DescribePort("ttyUSB0", tree_.Roots()).back(), "middle-click copies the by-path link");
   // An alias is listed but never copied.
   tree_.AddAlias("usbserial", "ttyUSB1");
   EXPECT_EQ(StablePath("ttyUSB1", tree_.Roots()), Dev("serial/by-id/usb-FTDI_OTHER-if00-port0"));
   EXPECT_EQ(StablePath("tty0", tree_.Roots()), Dev("tty0"));
   EXPECT_EQ(StablePaths("tty0", tree_.Roots()), Lines{});
+  // A node that is not a link is named by its path; an alias does not change that.
+  tree_.AddAlias("console", "tty0");
+  EXPECT_EQ(DescribePort("tty0", tree_.Roots()).back(), "middle-click copies " + Dev("tty0"));
 }
 
 TEST(StablePath, WithoutSerialFoldersOrNodeIsTheNodePath) {
@@ -237,7 +242,11 @@ TEST(PortDetailsOnThisMachine, NameTheUartsHardwareDriver) {
   EXPECT_NE(driver, "ctrl");
   EXPECT_EQ(lines.front(), driver);
   EXPECT_NE(driverLine->find(", irq "), std::string::npos) << *driverLine;
-  EXPECT_EQ(lines.back(), "middle-click copies " + StablePath("ttyS0"));
+  const std::string copied = StablePath("ttyS0");
+  const std::string named = copied.starts_with("/dev/serial/by-id/")     ? "the by-id link"
+                            : copied.starts_with("/dev/serial/by-path/") ? "the by-path link"
+                                                                         : copied;
+  EXPECT_EQ(lines.back(), "middle-click copies " + named);
 }
 
 }  // namespace
