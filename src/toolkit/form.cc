@@ -351,8 +351,20 @@ gboolean TForm::OnTooltipConfigure(GtkWidget* w, GdkEventConfigure* e, gpointer)
   GdkRectangle monitor{};
   gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_point(screen, px, py),
                                   &monitor);
-  const int x = std::max(monitor.x, std::min(e->x, monitor.x + monitor.width - e->width));
+  int x = std::max(monitor.x, std::min(e->x, monitor.x + monitor.width - e->width));
   const int y = std::max(monitor.y, std::min(e->y, monitor.y + monitor.height - e->height));
+  // A tooltip too tall for the room above or below the pointer would now cover it, and the
+  // pointer entering it would hide it at once: it goes beside the pointer instead, left of
+  // it where there is room (right of it the pointer's own shape stands).
+  if (x <= px && px < x + e->width && y <= py && py < y + e->height) {
+    const int cursor =
+        static_cast<int>(gdk_display_get_default_cursor_size(gdk_screen_get_display(screen)));
+    if (px - kTooltipPointerGap - e->width >= monitor.x) {
+      x = px - kTooltipPointerGap - e->width;
+    } else if (px + cursor + e->width <= monitor.x + monitor.width) {
+      x = px + cursor;
+    }
+  }
   if (x != e->x || y != e->y) gtk_window_move(GTK_WINDOW(w), x, y);
   return FALSE;
 }

@@ -15,6 +15,9 @@ inline constexpr int kTooltipLineCharacters = 60;
 /// tooltip still leaves room for the window beside it.
 inline constexpr int kTooltipMonitorDivisor = 2;
 
+/// Pixels between the pointer and a tooltip that has to stand beside it.
+inline constexpr int kTooltipPointerGap = 8;
+
 /// The widest text, in pixels, a tooltip may show on a monitor `monitorWidth` pixels wide
 /// in the font of `label`: the lesser of kTooltipLineCharacters average characters and
 /// 1/kTooltipMonitorDivisor of the monitor. At least one pixel.

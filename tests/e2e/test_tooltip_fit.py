@@ -117,6 +117,28 @@ class LongTooltips(FakeTreeCase):
         self.assertTrue(text.startswith(words("Industrial Quad Channel")), text)
         self.assertIn(words("Firmware 2024b"), text)
 
+    def test_a_tooltip_taller_than_the_room_around_the_pointer_stands_beside_it(self):
+        # Thirty aliases make a tooltip of about 660 pixels: with the window half-way down
+        # the screen it fits neither above nor below the pointer.
+        self.add_esp32()
+        for i in range(30):
+            os.symlink("ttyUSB0", os.path.join(self.devices.dev, f"esp32-alias-{i:02d}"))
+        self.start()
+        for edge in ("right", "left"):
+            with self.subTest(edge=edge):
+                self.move_window(edge)
+                popup = self.tooltip_here()
+                geo = popup[1]
+                self.assert_on_screen(geo)
+                self.assertGreater(geo.height, SCREEN_H // 2)
+                wx, wy, _, _ = self.window.geometry()
+                px, py = wx + 75, wy + ONE_PORT_Y
+                covers = (geo.x <= px < geo.x + geo.width and geo.y <= py < geo.y + geo.height)
+                self.assertFalse(
+                    covers, f"the tooltip at {geo.x},{geo.y} covers the pointer at {px},{py}")
+                text = words(self.tips.read(popup))
+                self.assertTrue(text.startswith(words(ESP32_PRODUCT)), text)
+
     def test_a_tooltip_reads_the_port_once_per_showing(self):
         # The count is taken from outside: strace lists each open of the adapter's product
         # attribute, which the program reads once for each answer it gives.
