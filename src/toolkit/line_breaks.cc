@@ -55,18 +55,40 @@ std::vector<std::string> WrapLine(std::string_view line, int maxWidth,
       return pieces;
     }
     while (next < points.size() && points[next].lineEnd <= start) ++next;
-    // Widths grow with the end, so the first break that does not fit ends the search.
-    std::size_t best = points.size();
-    for (std::size_t i = next; i < points.size() && fits(points[i].lineEnd); ++i) best = i;
+    // Widths grow with the end, so the breaks that fit come first: the last of them is
+    // found by halving, with a few measurements however many breaks the line has.
+    std::size_t fitting = next;  // points[next, fitting) fit
+    for (std::size_t beyond = points.size(); fitting < beyond;) {
+      const std::size_t mid = fitting + (beyond - fitting) / 2;
+      if (fits(points[mid].lineEnd)) {
+        fitting = mid + 1;
+      } else {
+        beyond = mid;
+      }
+    }
     std::size_t end = 0;
     std::size_t resume = 0;
-    if (best < points.size()) {
-      end = points[best].lineEnd;
-      resume = points[best].nextStart;
+    if (fitting > next) {
+      end = points[fitting - 1].lineEnd;
+      resume = points[fitting - 1].nextStart;
     } else {
-      // The stretch up to the next break is too wide alone: cut it where it stops fitting.
-      end = NextCharacter(line, start);
-      while (end < line.size() && fits(NextCharacter(line, end))) end = NextCharacter(line, end);
+      // The stretch up to the next break is too wide alone: cut it after the last
+      // character that fits, and after the first one at least.
+      std::vector<std::size_t> ends;  // where each character after `start` ends
+      for (std::size_t e = NextCharacter(line, start);; e = NextCharacter(line, e)) {
+        ends.push_back(e);
+        if (e >= line.size()) break;
+      }
+      std::size_t taken = 1;  // ends[0, taken) are taken
+      for (std::size_t beyond = ends.size(); taken < beyond;) {
+        const std::size_t mid = taken + (beyond - taken) / 2;
+        if (fits(ends[mid])) {
+          taken = mid + 1;
+        } else {
+          beyond = mid;
+        }
+      }
+      end = ends[taken - 1];
       resume = end;
     }
     pieces.push_back(indent + std::string(line.substr(start, end - start)));
