@@ -277,14 +277,14 @@ gboolean TForm::OnQueryTooltip(GtkWidget* w, gint x, gint y, gboolean keyboardMo
     }
   }
   if (!show) {
-    form->shownHint_.reset();
+    form->shownPlace_.reset();
     return FALSE;
   }
   const auto inside = [x, y](const TRect& r) {
     return x >= r.Left && x < r.Left + r.Width && y >= r.Top && y < r.Top + r.Height;
   };
-  if (!form->shownHint_ || !inside(form->shownHint_->place)) {
-    form->shownHint_.reset();
+  if (!form->shownPlace_ || !inside(*form->shownPlace_)) {
+    form->shownPlace_.reset();
     info.Lines = HintLines(*hint);
     bool ok = true;
     if (*onShowHint) {
@@ -308,14 +308,15 @@ gboolean TForm::OnQueryTooltip(GtkWidget* w, gint x, gint y, gboolean keyboardMo
     gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_point(screen, ox + x, oy + y),
                                     &monitor);
     GtkWidget* label = form->hintLabel_.get();
-    std::string text = WrappedHintText(label, info.Lines, TooltipTextWidth(label, monitor.width));
+    const std::string text =
+        WrappedHintText(label, info.Lines, TooltipTextWidth(label, monitor.width));
     // Plain text: whatever the lines hold is never read as markup.
     gtk_label_set_text(GTK_LABEL(label), text.c_str());
-    form->shownHint_ = ShownHint{info.CursorRect, std::move(text)};
+    form->shownPlace_ = info.CursorRect;
   } else {
     gtk_tooltip_set_custom(tooltip, form->hintLabel_.get());
   }
-  const TRect& place = form->shownHint_->place;
+  const TRect& place = *form->shownPlace_;
   GdkRectangle area{place.Left, place.Top, place.Width, place.Height};
   gtk_tooltip_set_tip_area(tooltip, &area);
   return TRUE;
@@ -337,7 +338,7 @@ void TForm::WatchTooltipWindow() {
 
 void TForm::OnTooltipHide(GtkWidget*, gpointer self) {
   // The next showing, even in the same place, asks afresh.
-  static_cast<TForm*>(self)->shownHint_.reset();
+  static_cast<TForm*>(self)->shownPlace_.reset();
 }
 
 gboolean TForm::OnTooltipConfigure(GtkWidget* w, GdkEventConfigure* e, gpointer) {

@@ -135,15 +135,11 @@ class TForm : public TComponent {
   /// The tooltip's text, a label of our own: GTK's own tooltip label wraps long lines, and
   /// a device path broken in the middle is hard to read.
   GObjectPtr<GtkWidget> hintLabel_;
-  /// The tooltip showing now: the place it holds for (its THintInfo::CursorRect) and the
-  /// text it shows. GTK asks again on every pointer motion while a tooltip shows; inside
-  /// the same place this answer stands, whichever control is under the pointer, so the
+  /// The place the tooltip showing now holds for (its THintInfo::CursorRect); the label
+  /// keeps its text. GTK asks again on every pointer motion while a tooltip shows; inside
+  /// the same place the answer stands, whichever control is under the pointer, so the
   /// facts behind it are read once per showing. Forgotten when the tooltip hides.
-  struct ShownHint {
-    TRect place;
-    std::string text;
-  };
-  std::optional<ShownHint> shownHint_;
+  std::optional<TRect> shownPlace_;
   /// GTK's tooltip window, watched once our label has been in it; cleared if it goes.
   GtkWidget* tooltipWindow_ = nullptr;
   TPopupMenu* popupMenu_ = nullptr;
