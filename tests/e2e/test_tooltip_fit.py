@@ -162,7 +162,7 @@ class LongTooltips(FakeTreeCase):
         self.assertIsNotNone(self.tooltip_here(), "a tooltip shows")
         time.sleep(0.3)
         shown = reads()
-        self.assertGreaterEqual(shown, 1, "the tooltip read the port")
+        self.assertEqual(shown, 1, "the tooltip read the port once as it showed")
         # Twenty motions inside the port's place, with the tooltip up all along.
         for step in range(20):
             self.window.move_pointer(30 + 4 * step, ONE_PORT_Y + (step % 3) - 1)
@@ -172,7 +172,7 @@ class LongTooltips(FakeTreeCase):
         # A new showing asks afresh.
         self.tooltip_here()
         time.sleep(0.3)
-        self.assertGreater(reads(), shown, "a new showing read the port again")
+        self.assertEqual(reads(), shown + 1, "a new showing read the port once more")
 
 
 if __name__ == "__main__":
