@@ -102,6 +102,8 @@ class LongTooltips(FakeTreeCase):
                 self.assertTrue(text.startswith(words(ESP32_PRODUCT)), text)
                 self.assertIn(words("/dev/serial/by-id/usb-Silicon_Labs"), text)
                 self.assertIn(words("middle-click copies the by-id link"), text)
+        # With a tooltip showing, the window still closes cleanly.
+        self.assertEqual(self.close_window(), 0)
 
     def test_a_long_product_string_wraps_between_words(self):
         # No serial number, so no by-id name: the product is the widest line.
