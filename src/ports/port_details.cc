@@ -147,6 +147,14 @@ std::string DriverLine(const std::string& name, const DevicePlaces& places,
   return line;
 }
 
+/// How the middle-click line names the path it copies: a persistent link by its kind, since
+/// the link itself stands in full among the lines above; the node by its path.
+std::string CopiedPathName(const std::string& copied, const PortRoots& roots) {
+  if (copied.starts_with(roots.dev + kSerialById)) return kCopiedByIdLink;
+  if (copied.starts_with(roots.dev + kSerialByPath)) return kCopiedByPathLink;
+  return copied;
+}
+
 }  // namespace
 
 std::vector<std::string> DescribePort(const std::string& name, const PortRoots& roots,
@@ -172,7 +180,7 @@ std::vector<std::string> DescribePort(const std::string& name, const PortRoots& 
   lines.insert(lines.end(), paths.begin(), pastById);
   if (sayShared) lines.emplace_back(kSharedByIdName);
   lines.insert(lines.end(), pastById, paths.end());
-  lines.push_back(kMiddleClickCopies + copied);
+  lines.push_back(kMiddleClickCopies + CopiedPathName(copied, roots));
   return lines;
 }
 

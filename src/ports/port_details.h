@@ -16,7 +16,8 @@ namespace plovik {
 /// driver and location line (USB interface such as "1-4:1.0", or a UART's port and irq); who
 /// holds the port (see `DescribeHolders`); each stable path (see `StablePaths`), with a line
 /// after the by-id links when their name is shared by the model; last "middle-click copies "
-/// + `StablePath(name)`. A product or maker that the device does not give, or gives only as
+/// + what `StablePath(name)` gives, named "the by-id link" or "the by-path link" when it is
+/// one of those. A product or maker that the device does not give, or gives only as
 /// a generic string (see `IsGenericUsbString`), is taken from `lookup` by the USB IDs when it
 /// knows one, marked " (from the hardware database)". Lines whose facts are all missing are
 /// left out; nothing is shown empty. Never throws on a missing or unreadable file, and never

@@ -27,6 +27,9 @@ inline constexpr const char* kOpenIn = "open in {command} (pid {pid})";
 inline constexpr const char* kLockedBy = "locked by {command} (pid {pid})";
 inline constexpr const char* kOpenAndLockedBy = "open in {command} (pid {pid}) and locked by it";
 inline constexpr const char* kUnnamedProcess = "another process";
+// What the middle-click line calls a copied link, which the tooltip lists above it.
+inline constexpr const char* kCopiedByIdLink = "the by-id link";
+inline constexpr const char* kCopiedByPathLink = "the by-path link";
 
 inline constexpr const char* kEveryPortListed = "every serial port with a driver is listed";
 inline constexpr const char* kNoHardware = "no hardware answers at this port";

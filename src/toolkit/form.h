@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,10 @@ class TForm : public TComponent {
   static gboolean OnButtonRelease(GtkWidget* w, GdkEventButton* e, gpointer self);
   static gboolean OnQueryTooltip(GtkWidget* w, gint x, gint y, gboolean keyboardMode,
                                  GtkTooltip* tooltip, gpointer self);
+  static void OnTooltipHide(GtkWidget* w, gpointer self);
+  static gboolean OnTooltipConfigure(GtkWidget* w, GdkEventConfigure* e, gpointer self);
+  /// Starts watching GTK's tooltip window, the one our hint label now sits in.
+  void WatchTooltipWindow();
   /// Runs the click handler `handler` of the topmost visible control under (x, y) that has
   /// one, or the form's own.
   void DispatchClick(int x, int y, std::function<void()> TControl::*handler,
@@ -140,6 +145,13 @@ class TForm : public TComponent {
   /// The tooltip's text, a label of our own: GTK's own tooltip label wraps long lines, and
   /// a device path broken in the middle is hard to read.
   GObjectPtr<GtkWidget> hintLabel_;
+  /// The place the tooltip showing now holds for (its THintInfo::CursorRect); the label
+  /// keeps its text. GTK asks again on every pointer motion while a tooltip shows; inside
+  /// the same place the answer stands, whichever control is under the pointer, so the
+  /// facts behind it are read once per showing. Forgotten when the tooltip hides.
+  std::optional<TRect> shownPlace_;
+  /// GTK's tooltip window, watched once our label has been in it; cleared if it goes.
+  GtkWidget* tooltipWindow_ = nullptr;
   TPopupMenu* popupMenu_ = nullptr;
   int clientWidth_ = 0;
   int clientHeight_ = 0;

@@ -1,5 +1,6 @@
 #include "toolkit/hint.h"
 
+#include "toolkit/line_breaks.h"
 #include "toolkit/text.h"
 
 namespace plovik {
@@ -16,11 +17,16 @@ std::vector<std::string> HintLines(std::string_view hint) {
   return lines;
 }
 
-std::string HintText(const std::vector<std::string>& lines) {
+std::string HintText(const std::vector<std::string>& lines, int maxWidth,
+                     const std::function<int(std::string_view)>& width) {
   std::string text;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) text += '\n';
-    text += DisplayText(lines[i]);
+  bool first = true;
+  for (const std::string& line : lines) {
+    for (const std::string& piece : WrapLine(DisplayText(line), maxWidth, width)) {
+      if (!first) text += '\n';
+      text += piece;
+      first = false;
+    }
   }
   return text;
 }

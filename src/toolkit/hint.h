@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,9 @@ struct THintInfo {
   int CursorY = 0;
   /// The tooltip's lines as raw text; they start as the control's Hint. No lines: no tooltip.
   std::vector<std::string> Lines;
-  /// While the pointer stays inside this rectangle the tooltip stays; leaving it ends this
-  /// tooltip, and the next one is asked for afresh. Starts as the control's bounds.
+  /// While the pointer stays inside this rectangle the tooltip stays, with these lines,
+  /// over whichever control; leaving it ends this tooltip, and the next one is asked for
+  /// afresh. Starts as the control's bounds.
   TRect CursorRect;
 };
 
@@ -31,7 +33,9 @@ std::vector<std::string> HintLines(std::string_view hint);
 
 /// The text a tooltip shows for `lines`: each line in display form (see DisplayText), so a
 /// control character or stray byte inside a line is shown escaped and can never start a
-/// line of its own, joined by line feeds.
-std::string HintText(const std::vector<std::string>& lines);
+/// line of its own, wrapped (see WrapLine) so that `width` of none is more than `maxWidth`,
+/// and joined by line feeds.
+std::string HintText(const std::vector<std::string>& lines, int maxWidth,
+                     const std::function<int(std::string_view)>& width);
 
 }  // namespace plovik

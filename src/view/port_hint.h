@@ -15,8 +15,10 @@ namespace plovik {
 /// that port, and `*area` becomes its place, the band across the rule's extent. Anywhere
 /// else in the window: the ports that left lately and why (judged now, at `clock`'s
 /// reading), the USB serial devices that have no port, then why each TTY with a driver that
-/// is not listed is left out. No lines before `PortList` exists. The system under `roots`
-/// and `usbRoots` is read at each call, so a tooltip never shows stale facts.
+/// is not listed is left out; and `*area` (when it holds `pointer` on entry) is cut down to
+/// the part of it where no port shows. No lines before `PortList` exists. The system under
+/// `roots` and `usbRoots` is read at each call and nothing is kept, so a tooltip never shows
+/// stale facts.
 std::vector<std::string> HintAt(const ListSurface& view, Point pointer, Bounds* area,
                                 const PortRoots& roots = {}, const UsbRoots& usbRoots = {},
                                 ClockFn clock = MilliClock);

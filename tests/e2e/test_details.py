@@ -59,14 +59,15 @@ class Details(FakeTreeCase):
         # straight from one row to the other.
         board = self.tips.read_at(75, self.view.row_y(2))
         self.assert_says(board, "Plovik Test Board", "Example Maker", "ftdi_sio",
-                         "by-id", "middle-click copies /dev/serial/by-id/")
+                         "by-id", "middle-click copies the by-id link")
         # Leaving a row's place ends its tooltip; the next motion brings the other's.
         for y in (self.view.row_y(3), self.view.row_y(3) + 1):
             self.window.move_pointer(75, y)
         popup = self.tips.rest_at(75, self.view.row_y(3) + 2)
         self.assertIsNotNone(popup, "the next row's tooltip shows")
         scope = self.tips.read(popup)
-        self.assert_says(scope, "Kestrel <b>Scope</b> Probe\\x07", "ch341", "by-path")
+        self.assert_says(scope, "Kestrel <b>Scope</b> Probe\\x07", "ch341", "by-path",
+                         "middle-click copies the by-path link")
         self.assertNotIn(words("Test Board"), words(scope))
 
     def test_middle_click_copies_the_stable_path_and_flashes_the_row(self):

@@ -263,7 +263,8 @@ TEST_F(StablePathLinks, ListsEveryLinkToThePortInItsPlace) {
   const Lines tail(tooltip.end() - static_cast<std::ptrdiff_t>(expected.size()) - 1,
                    tooltip.end() - 1);
   EXPECT_EQ(tail, expected);
-  EXPECT_EQ(tooltip.back(), "middle-click copies " + expected.front());
+  // The copied link stands in full above, so the last line only names its kind.
+  EXPECT_EQ(tooltip.back(), "middle-click copies the by-id link");
   // The adapter has a serial number: its by-id name is its own.
   EXPECT_EQ(std::count(tooltip.begin(), tooltip.end(), kSharedNotice), 0);
 
@@ -278,11 +279,15 @@ TEST_F(StablePathLinks, MiddleClickFallsBackToByPathThenToTheNode) {
   tree_.AddAlias("arduino", "ttyUSB0");
   EXPECT_EQ(StablePath("ttyUSB0", tree_.Roots()),
             Dev("serial/by-path/pci-0000:00:14.0-usb-0:10:1.0-port0"));
+  EXPECT_EQ(DescribePort("ttyUSB0", tree_.Roots()).back(), "middle-click copies the by-path link");
   // An alias is listed but never copied.
   tree_.AddAlias("usbserial", "ttyUSB1");
   EXPECT_EQ(StablePath("ttyUSB1", tree_.Roots()), Dev("serial/by-id/usb-FTDI_OTHER-if00-port0"));
   EXPECT_EQ(StablePath("tty0", tree_.Roots()), Dev("tty0"));
   EXPECT_EQ(StablePaths("tty0", tree_.Roots()), Lines{});
+  // A node that is not a link is named by its path; an alias does not change that.
+  tree_.AddAlias("console", "tty0");
+  EXPECT_EQ(DescribePort("tty0", tree_.Roots()).back(), "middle-click copies " + Dev("tty0"));
 }
 
 // Adapters without a serial number share their by-id name with every adapter of the model, so
@@ -321,7 +326,10 @@ TEST_P(SharedByIdNames, CopyAndTooltipAgree) {
   if (c.shared) expected.push_back(kSharedNotice);
   if (c.byPath) expected.push_back(tree.DevDir() + byPath);
   expected.push_back(tree.DevDir() + "board");
-  expected.push_back("middle-click copies " + copied);
+  // The copied link stands in full above, so the last line only names its kind.
+  expected.push_back(
+      std::string("middle-click copies ") +
+      (std::string(c.copied).starts_with("serial/by-id/") ? "the by-id link" : "the by-path link"));
   const Lines tooltip = DescribePort("ttyUSB0", tree.Roots(), NoHardwareNames);
   ASSERT_GE(tooltip.size(), expected.size());
   EXPECT_EQ(Lines(tooltip.end() - static_cast<std::ptrdiff_t>(expected.size()), tooltip.end()),
@@ -398,7 +406,11 @@ TEST(PortDetailsOnThisMachine, NameTheUartsHardwareDriver) {
   EXPECT_NE(driver, "ctrl");
   EXPECT_EQ(lines.front(), driver);
   EXPECT_NE(driverLine->find(", irq "), std::string::npos) << *driverLine;
-  EXPECT_EQ(lines.back(), "middle-click copies " + StablePath("ttyS0"));
+  const std::string copied = StablePath("ttyS0");
+  const std::string named = copied.starts_with("/dev/serial/by-id/")     ? "the by-id link"
+                            : copied.starts_with("/dev/serial/by-path/") ? "the by-path link"
+                                                                         : copied;
+  EXPECT_EQ(lines.back(), "middle-click copies " + named);
 }
 
 }  // namespace

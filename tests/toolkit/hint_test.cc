@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plovik {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+int ByteWidth(std::string_view text) { return static_cast<int>(text.size()); }
+constexpr int kNoLimit = 1 << 20;
 
 TEST(HintLines, CutsAtEveryLineFeed) {
   const struct {
@@ -49,10 +53,18 @@ TEST(HintText, EachLineInDisplayFormJoinedByLineFeeds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string text = HintText(c.lines);
+    const std::string text = HintText(c.lines, kNoLimit, ByteWidth);
     EXPECT_EQ(text, c.text);
     EXPECT_TRUE(g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr));
   }
+}
+
+TEST(HintText, WrapsTheTextAsShownEscapesIncluded) {
+  // Escapes are four characters wide where they show, so they are measured as shown: the
+  // raw line of four bytes would fit in 6, its shown form needs two lines.
+  EXPECT_EQ(HintText({"ab\x01\x02"}, 6, ByteWidth), "ab\\x01\n  \\x02");
+  // Each line wraps on its own; an escaped line feed never counts as a line's end.
+  EXPECT_EQ(HintText({"one two", "x\ny"}, 5, ByteWidth), "one\n  two\nx\\x0A\n  y");
 }
 
 }  // namespace

@@ -98,6 +98,35 @@ TEST_F(HintTest, APortsTooltipStaysWithinItsPlace) {
   EXPECT_EQ(area.height, 19);
 }
 
+TEST_F(HintTest, ABlankPlaceEndsWhereAPortsPlaceBegins) {
+  // Started as the bounds of the label under the pointer, the blank place keeps only the
+  // rows around the pointer where no port shows (19-pixel rows from y = 3).
+  const struct {
+    int32_t n;
+    int y;
+    Bounds label;
+    Bounds place;
+  } cases[] = {
+      {3, 5, {0, 3, 150, 38}, {0, 3, 150, 9}},      // above half row 12..30
+      {1, 60, {0, 41, 150, 38}, {0, 50, 150, 29}},  // below half row 31..49
+      {2, 70, {0, 60, 150, 19}, {0, 60, 150, 19}},  // row 4, no port near it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("n=" + std::to_string(c.n) + " y=" + std::to_string(c.y));
+    PortList.reset();
+    Show(c.n);
+    Bounds area = c.label;
+    EXPECT_EQ(HintAtPoint(75, c.y, &area), Lines{kEveryPortListed});
+    EXPECT_EQ(area.left, c.place.left);
+    EXPECT_EQ(area.top, c.place.top);
+    EXPECT_EQ(area.width, c.place.width);
+    EXPECT_EQ(area.height, c.place.height);
+    for (int y = area.top; y < area.top + area.height; ++y) {
+      EXPECT_FALSE(PortShownAt(view_, Point{75, y})) << y;
+    }
+  }
+}
+
 TEST_F(HintTest, ShowsTheStableLinksOfThePortAndWhatAMiddleClickCopies) {
   Show(2);
   FakeTtyTree::MakeDir(tree_.DevDir() + "serial");
@@ -110,9 +139,11 @@ TEST_F(HintTest, ShowsTheStableLinksOfThePortAndWhatAMiddleClickCopies) {
   const std::string byId = tree_.DevDir() + "serial/by-id/usb-Maker_Board_42-if00";
   const Lines ttyB = HintAtPoint(75, 50);
   EXPECT_NE(std::find(ttyB.begin(), ttyB.end(), byId), ttyB.end());
-  EXPECT_EQ(ttyB.back(), Copies(byId));
+  EXPECT_EQ(ttyB.back(), Copies("the by-id link"));
   const Lines ttyA = HintAtPoint(75, 30);
-  EXPECT_EQ(ttyA.back(), Copies(tree_.DevDir() + "serial/by-path/pci-0:1.0-usb-0:3:1.0"));
+  const std::string byPath = tree_.DevDir() + "serial/by-path/pci-0:1.0-usb-0:3:1.0";
+  EXPECT_NE(std::find(ttyA.begin(), ttyA.end(), byPath), ttyA.end());
+  EXPECT_EQ(ttyA.back(), Copies("the by-path link"));
 }
 
 TEST_F(HintTest, ReadsTheSystemEachTimeItIsAskedFor) {
@@ -121,7 +152,11 @@ TEST_F(HintTest, ReadsTheSystemEachTimeItIsAskedFor) {
   FakeTtyTree::MakeDir(tree_.DevDir() + "serial");
   FakeTtyTree::MakeDir(tree_.DevDir() + "serial/by-id");
   FakeTtyTree::Symlink("../../ttyA", tree_.DevDir() + "serial/by-id/usb-New_Link-if00");
-  EXPECT_EQ(HintAtPoint(75, 40).back(), Copies(tree_.DevDir() + "serial/by-id/usb-New_Link-if00"));
+  const Lines linked = HintAtPoint(75, 40);
+  EXPECT_NE(
+      std::find(linked.begin(), linked.end(), tree_.DevDir() + "serial/by-id/usb-New_Link-if00"),
+      linked.end());
+  EXPECT_EQ(linked.back(), Copies("the by-id link"));
 
   EXPECT_EQ(HintAtPoint(75, 5), Lines{kEveryPortListed});
   tree_.AddClassEntry("ttyS3", Driver::kDirectory, TypeAttr::kFile);
@@ -159,12 +194,19 @@ TEST_F(HintTest, WhereNoListedPortStandsItExplainsTheUnlistedOnes) {
     Show(s.shown, 0);
     while (PortList->Count() > s.now) PortList->Delete(0);
     while (PortList->Count() < s.now) PortList->Append(EntryName(PortList->Count()));
-    Bounds area{1, 2, 3, 4};
+    Bounds area{0, 0, 160, 90};
     const Lines lines = HintAtPoint(s.x, s.y, &area);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("ttyS3"), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find("no hardware"), std::string::npos) << lines[0];
-    EXPECT_EQ(area.top, 2) << "the area of a blank place is left as the caller set it";
+    // The blank place holds the pointer and no place where a port shows.
+    EXPECT_TRUE(s.x >= area.left && s.x < area.left + area.width && s.y >= area.top &&
+                s.y < area.top + area.height);
+    for (int y = area.top; y < area.top + area.height; ++y) {
+      for (int x = area.left; x < area.left + area.width; ++x) {
+        ASSERT_FALSE(PortShownAt(view_, Point{x, y})) << x << "," << y;
+      }
+    }
   }
 }
 

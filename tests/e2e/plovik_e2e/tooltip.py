@@ -22,9 +22,10 @@ class TooltipReader:
     def close(self):
         self._dpy.close()
 
-    def popups(self):
+    def popups(self, on_screen=True):
         """The viewable override-redirect windows at the top of the stack that lie wholly on
-        the screen: [(window, geometry)]."""
+        the screen (with `on_screen` false, also those partly on it): [(window, geometry)],
+        the geometry's x and y on the root."""
         screen = self._dpy.screen()
         found = []
         for child in self._root.query_tree().children:
@@ -37,8 +38,13 @@ class TooltipReader:
                 geo = child.get_geometry()
             except Exception:  # gone between the listing and the query
                 continue
-            if (geo.x >= 0 and geo.y >= 0 and geo.x + geo.width <= screen.width_in_pixels
-                    and geo.y + geo.height <= screen.height_in_pixels):
+            sw, sh = screen.width_in_pixels, screen.height_in_pixels
+            inside = (geo.x >= 0 and geo.y >= 0 and geo.x + geo.width <= sw
+                      and geo.y + geo.height <= sh)
+            # GTK parks helper windows of its own wholly off the screen: never a tooltip.
+            overlaps = (geo.x < sw and geo.y < sh and geo.x + geo.width > 0
+                        and geo.y + geo.height > 0)
+            if inside or (not on_screen and overlaps):
                 found.append((child, geo))
         return found
 
@@ -56,41 +62,48 @@ class TooltipReader:
             self._before = {w.id for w, _ in self.popups()}
         time.sleep(0.6)
 
-    def new_popups(self):
-        return [(w, g) for w, g in self.popups() if w.id not in getattr(self, "_before", ())]
+    def new_popups(self, on_screen=True):
+        return [(w, g) for w, g in self.popups(on_screen)
+                if w.id not in getattr(self, "_before", ())]
 
-    def rest_at(self, x, y, timeout=TOOLTIP_WAIT):
+    def rest_at(self, x, y, timeout=TOOLTIP_WAIT, on_screen=True):
         """Moves the pointer to client (x, y) and waits for a tooltip; returns its window
-        and geometry, or None when none shows within `timeout`."""
+        and geometry, or None when none shows within `timeout`. With `on_screen` false a
+        tooltip that sticks out of the screen counts too."""
         self.window.move_pointer(x, y)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            if self.new_popups():
+            if self.new_popups(on_screen):
                 time.sleep(0.2)  # let it finish drawing
-                shown = self.new_popups()
+                shown = self.new_popups(on_screen)
                 if shown:
                     return shown[0]
             time.sleep(0.05)
         return None
 
     def read(self, popup):
-        """The text of a tooltip window, by OCR of a grey, three times enlarged grab."""
+        """The text of a tooltip window, by OCR of a grey, three times enlarged grab of the
+        part that is on the screen."""
         win, geo = popup
-        image = win.get_image(0, 0, geo.width, geo.height, X.ZPixmap, 0xFFFFFFFF)
+        screen = self._dpy.screen()
+        left, top = max(0, -geo.x), max(0, -geo.y)
+        width = min(geo.width, screen.width_in_pixels - geo.x) - left
+        height = min(geo.height, screen.height_in_pixels - geo.y) - top
+        image = win.get_image(left, top, width, height, X.ZPixmap, 0xFFFFFFFF)
         data = image.data
         if isinstance(data, str):
             data = data.encode("latin-1")
-        stride = len(data) // geo.height
+        stride = len(data) // height
         grey = bytearray()
-        for y in range(geo.height):
-            row = data[y * stride:y * stride + geo.width * 4]
+        for y in range(height):
+            row = data[y * stride:y * stride + width * 4]
             grey += bytes((row[i] + row[i + 1] + row[i + 2]) // 3
                           for i in range(0, len(row), 4))
         with tempfile.TemporaryDirectory(prefix="plovik-ocr-") as tmp:
             pgm = os.path.join(tmp, "tip.pgm")
             png = os.path.join(tmp, "tip.png")
             with open(pgm, "wb") as f:
-                f.write(b"P5 %d %d 255\n" % (geo.width, geo.height) + bytes(grey))
+                f.write(b"P5 %d %d 255\n" % (width, height) + bytes(grey))
             subprocess.run(["convert", pgm, "-filter", "Catrom", "-resize", "300%", png],
                            check=True, timeout=30)
             out = subprocess.run(["tesseract", png, "-", "--psm", "6"], capture_output=True,
