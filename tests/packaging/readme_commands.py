@@ -101,9 +101,9 @@ class ReadmeCommands(unittest.TestCase):
         return lines[0]
 
     def run_line(self, root, line, succeed=True):
-        """Runs `line` in `root` as the user would and returns its output. It must exit with
-        status 0 (or, with succeed=False, not 0), and CMake and CPack must have nothing to
-        warn a user about."""
+        """Runs `line` in `root` as the user would and returns (exit status, output). It
+        must exit with status 0 (or, with succeed=False, not 0), and CMake and CPack must
+        have nothing to warn a user about."""
         print(f"\n$ {line}", flush=True)
         start = time.monotonic()
         status, output = root.run(line, ANSWERS)
@@ -114,7 +114,7 @@ class ReadmeCommands(unittest.TestCase):
             self.assertNotEqual(status, 0, line)
         warnings = [text for text in output.splitlines() if text.startswith("CMake Warning")]
         self.assertEqual(warnings, [], line)
-        return output
+        return status, output
 
     def assert_no_test_tools(self, root):
         self.assertEqual([p for p in TEST_ONLY_PACKAGES if root.package_installed(p)], [],
@@ -125,15 +125,24 @@ class ReadmeCommands(unittest.TestCase):
         self.assertEqual(len(commands), 2, f"the quick start shows two commands: {commands}")
         start_window = commands[0]
         root = self.fresh_root()
-        output = self.run_line(root, start_window, succeed=False)
-        # The program got as far as GTK's display: built, linked and loaded.
-        last = [text for text in output.splitlines() if text.strip()][-1]
-        self.assertIn(NO_DISPLAY, last, f"{start_window}: ends with {last!r}")
+        status, output = self.run_line(root, start_window, succeed=False)
+        # The program got as far as GTK's display: built, linked, loaded and started. GTK
+        # exits with 1 then; the loader's failures give 127, a failed build step another.
+        self.assertEqual(status, 1, start_window)
+        self.assertRegex(output, r"Gtk-WARNING.*" + NO_DISPLAY, start_window)
+        self.assertNotIn("error while loading shared libraries", output)
         self.assertTrue(os.access(root.host_path(CLONE + "/build/plovik"), os.X_OK))
         # It built what it runs and nothing of the test tree.
         self.assertFalse(os.path.lexists(root.host_path(CLONE + "/build/tests")),
                          "the quick start configured the tests")
         self.assert_no_test_tools(root)
+
+        # Asking for the tests on this machine, which has no test tools, fails at once and
+        # names what to install.
+        status, output = self.run_line(root, "cmake -S . -B build-tests -DPLOVIK_TESTS=ON",
+                                       succeed=False)
+        self.assertIn("CMake Error", output)
+        self.assertIn("scripts/install-deps --test", output)
 
     def check_source_install(self, root, line, inside, stage=""):
         """The files the install `line` placed, as its manifest lists them (for a staged
