@@ -7,12 +7,13 @@ is installed: whatever a command needs, the commands before it must install.
 The pristine root is made once by mmdebstrap and kept as a tarball under /var/cache/plovik,
 named by a hash of the recipe, the suite and this machine's apt package lists, so it is made
 again when the archive moves on; each FreshRoot unpacks a copy of its own. Packages that
-commands download are kept in a shared archive folder there too: it installs nothing by
-itself, it only spares a second download.
+commands download are kept in an archive folder there too, linked into each copy's apt
+cache and the new ones linked back when it is removed: it installs nothing by itself, it
+only spares a second download, and roots used at the same time share no apt lock.
 
-Each command runs in a private mount namespace of its own, with /proc, /dev and the archive
-folder mounted into the root; when the command ends its mounts are gone with it, and none
-is ever made on the machine itself. Needs root."""
+Each command runs in a private mount namespace of its own, with /proc and /dev mounted into
+the root; when the command ends its mounts are gone with it, and none is ever made on the
+machine itself. Needs root."""
 
 import fcntl
 import glob
@@ -40,9 +41,8 @@ USER_ENV = {
 RECIPE = f"mmdebstrap --variant={VARIANT} --include={','.join(EXTRA_PACKAGES)} v1"
 
 # Runs "$@" chrooted into $1 with its mounts; the namespace keeps them from the machine.
-ENTER = ('set -e; r=$1; a=$2; shift 2; '
-         'mount -t proc proc "$r/proc"; mount --rbind /dev "$r/dev"; '
-         'mount --bind "$a" "$r/var/cache/apt/archives"; exec chroot "$r" "$@"')
+ENTER = ('set -e; r=$1; shift; mount -t proc proc "$r/proc"; mount --rbind /dev "$r/dev"; '
+         'exec chroot "$r" "$@"')
 
 
 def suite():
@@ -120,6 +120,22 @@ def pristine_tarball(log=print):
     return tarball
 
 
+def link_debs(source, target):
+    """Links every package file in `source` that `target` lacks into `target` (a copy where
+    the two are on different file systems). apt keeps only whole files there."""
+    for path in glob.glob(os.path.join(source, "*.deb")):
+        dest = os.path.join(target, os.path.basename(path))
+        if os.path.exists(dest):
+            continue
+        try:
+            os.link(path, dest)
+        except FileExistsError:  # linked by another root in the meantime
+            pass
+        except OSError:
+            shutil.copy2(path, dest + ".part")
+            os.replace(dest + ".part", dest)
+
+
 def mounts_under(path):
     """Mount points of this namespace at or below `path`."""
     with open("/proc/self/mountinfo", encoding="utf-8") as f:
@@ -143,6 +159,7 @@ class FreshRoot:
             if os.path.lexists(resolv):
                 os.remove(resolv)
             shutil.copyfile("/etc/resolv.conf", resolv)
+            link_debs(ARCHIVES, self.host_path("/var/cache/apt/archives"))
             # The root is thrown away after use: dpkg need not sync every file it unpacks.
             with open(self.host_path("/etc/dpkg/dpkg.cfg.d/unsafe-io"), "w",
                       encoding="utf-8") as f:
@@ -181,7 +198,7 @@ class FreshRoot:
 
     def _command(self, argv):
         return ["unshare", "--mount", "--propagation", "private", "--fork", "--",
-                "sh", "-c", ENTER, "enter", self.path, ARCHIVES, *argv]
+                "sh", "-c", ENTER, "enter", self.path, *argv]
 
     def as_root(self, argv):
         """Runs `argv` as root inside; its output is returned, a failure raises."""
@@ -224,6 +241,7 @@ class FreshRoot:
         if left:
             print(f"fresh root: {self.path} kept, still mounted: {left}", file=sys.stderr)
             return
+        link_debs(self.host_path("/var/cache/apt/archives"), ARCHIVES)
         start = time.monotonic()
         subprocess.run(["rm", "-rf", "--one-file-system", self.path], check=True)
         self.log(f"fresh root at {self.path} removed in {time.monotonic() - start:.0f} s")
