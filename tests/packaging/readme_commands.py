@@ -127,7 +127,7 @@ class ReadmeCommands(unittest.TestCase):
         root = self.fresh_root()
         status, output = self.run_line(root, start_window, succeed=False)
         # The program got as far as GTK's display: built, linked, loaded and started. GTK
-        # exits with 1 then; the loader's failures give 127, a failed build step another.
+        # exits with 1 then (a missing library gives 127).
         self.assertEqual(status, 1, start_window)
         self.assertRegex(output, r"Gtk-WARNING.*" + NO_DISPLAY, start_window)
         self.assertNotIn("error while loading shared libraries", output)
