@@ -128,8 +128,10 @@ class ReadmeCommands(unittest.TestCase):
         status, output = self.run_line(root, start_window, succeed=False)
         # The program got as far as GTK's display: built, linked, loaded and started. GTK
         # exits with 1 then (a missing library gives 127).
-        self.assertEqual(status, 1, start_window)
-        self.assertRegex(output, r"Gtk-WARNING.*" + NO_DISPLAY, start_window)
+        tail = "\n".join(output.splitlines()[-12:])
+        self.assertTrue(re.search(r"Gtk-WARNING.*" + NO_DISPLAY, output),
+                        f"{start_window} never reached GTK; it ended with:\n{tail}")
+        self.assertEqual(status, 1, f"{start_window}; it ended with:\n{tail}")
         self.assertNotIn("error while loading shared libraries", output)
         self.assertTrue(os.access(root.host_path(CLONE + "/build/plovik"), os.X_OK))
         # It built what it runs and nothing of the test tree.
