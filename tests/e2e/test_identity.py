@@ -85,7 +85,7 @@ class Identity(FakeTreeCase):
         self.start()
         text = self.tips.read_at(75, self.view.half_row_y(2))
         self.assert_says(text, "shared by every adapter of this model", "no serial number",
-                         f"middle-click copies /dev/serial/by-path/{SHARED_PATH}")
+                         "middle-click copies the by-path link")
         self.view.set_selection("clipboard", SENTINEL)
         self.tips.pointer_away()
         self.window.click_now(75, self.view.half_row_y(2), button=2)

@@ -1,33 +1,43 @@
-"""The README's commands, run the way a user runs them: every ```sh block of README.md,
-taken from the file itself, in a fresh clone of this tree, line by line as written. Needs
-root (the commands install into /usr/local and /usr); run by scripts/test, not by CTest.
+"""The README's commands, run the way a user runs them on a fresh Debian machine: each in a
+clean Debian root (fresh_root.py: minbase, sudo, one user, the clone in its home) into
+which only the README's own commands install anything, taken from the file itself and run
+line by line as written, as that user. Needs root (chroot, private mount namespaces); run by
+scripts/test, not by CTest. The checks run here, outside the root.
 
-Each install route is followed by its own uninstall line from the Uninstall block, so what
-one route leaves behind cannot hide what another fails to do:
-  1. "From source": the program built in Release (the whole tree, tests included) and
-     installed into /usr/local; then the source uninstall;
-  2. each variant of the install line: another prefix, followed by the source uninstall,
-     and a DESTDIR, followed by the removal of the staged files;
-  3. "From the Debian package": cpack and apt; lintian finds no error in the package;
-     every other ```sh block of the README runs while the package is installed; then the
-     package uninstall.
-HOME is a scratch directory throughout, so "~" and "$HOME" paths stay in the sandbox.
+  1. The quick start's first command, in a root of its own: it must install what the build
+     needs, build the program alone (no tests) and start it, which then fails for want of a
+     display, as GTK says, and for no other reason.
+  2. The Install section, in another root, each install route followed by its own uninstall
+     line from the Uninstall block, so what one route leaves behind cannot hide what another
+     fails to do:
+     a. "From source": the program built in Release and installed into /usr/local; then the
+        source uninstall;
+     b. each variant of the install line: another prefix, followed by the source uninstall,
+        and a DESTDIR, followed by the removal of the staged files;
+     c. "From the Debian package": cpack and apt; lintian finds no error in the package;
+        every other ```sh block of the README runs while the package is installed; then the
+        package uninstall.
+No test tool is installed in either root at the end.
 """
 
 import glob
 import os
-import shutil
-import subprocess
-import tempfile
+import re
 import time
 import unittest
 
+from fresh_root import CLONE, HOME, FreshRoot
 from support import APP_ID, EXPECTED_FILES, SOURCE_DIR, lintian
 
 README = os.path.join(SOURCE_DIR, "README.md")
 PREFIX = "/usr/local"
 # A user answers apt's question before it removes a package.
 ANSWERS = "y\n" * 4
+# GTK's words when it finds no X display to open.
+NO_DISPLAY = "cannot open display"
+# Packages that only the tests use; a user's build must install none of them.
+TEST_ONLY_PACKAGES = ("googletest", "libgtest-dev", "libgmock-dev", "libbenchmark-dev",
+                      "clang", "xvfb", "lintian")
 
 
 def sh_blocks(text):
@@ -50,47 +60,28 @@ def sh_blocks(text):
     return blocks
 
 
-def manifest_paths(clone):
-    with open(os.path.join(clone, "build", "install_manifest.txt")) as f:
-        return [line for line in f.read().splitlines() if line]
-
-
-def package_installed():
-    status = subprocess.run(["dpkg-query", "-W", "-f=${Status}", "plovik"],
-                            capture_output=True, text=True).stdout
-    return status == "install ok installed"
+def quick_start_commands(text):
+    """The indented command lines of the section whose heading starts with "Quick start"."""
+    section = re.search(r"^## Quick start.*?\n(.*?)(?=^## )", text, re.S | re.M)
+    if section is None:
+        return []
+    return [line.strip() for line in section.group(1).splitlines()
+            if line.startswith("    ") and line.strip()]
 
 
 class ReadmeCommands(unittest.TestCase):
     def setUp(self):
         if os.geteuid() != 0:
-            self.skipTest("the README's commands install into /usr/local and /usr: needs root")
+            self.skipTest("a clean Debian root needs root: chroot and mount namespaces")
         with open(README, encoding="utf-8") as f:
-            self.blocks = sh_blocks(f.read())
+            self.text = f.read()
+        self.blocks = sh_blocks(self.text)
         self.ran = set()
-        self.scratch = tempfile.mkdtemp(prefix="plovik-readme-")
-        self.addCleanup(shutil.rmtree, self.scratch, True)
-        self.home = os.path.join(self.scratch, "home")
-        os.mkdir(self.home)
-        self.clone = os.path.join(self.scratch, "plovik")
-        head = subprocess.run(["git", "-C", SOURCE_DIR, "rev-parse", "HEAD"], check=True,
-                              capture_output=True, text=True).stdout.strip()
-        subprocess.run(["git", "clone", "-q", "--no-hardlinks", SOURCE_DIR, self.clone],
-                       check=True)
-        subprocess.run(["git", "-C", self.clone, "checkout", "-q", "--detach", head], check=True)
-        self.env = dict(os.environ, HOME=self.home)
-        for variable in ("DESTDIR", "PLOVIK_WERROR"):
-            self.env.pop(variable, None)
-        self.addCleanup(self.leave_the_machine_as_it_was)
-        self.installed_by_source = set()
 
-    def leave_the_machine_as_it_was(self):
-        """After a failure part-way, what the README's commands installed is removed."""
-        if package_installed():
-            subprocess.run(["dpkg", "--remove", "plovik"], capture_output=True)
-        for path in self.installed_by_source:
-            if os.path.lexists(path):
-                os.remove(path)
+    def fresh_root(self):
+        root = FreshRoot(SOURCE_DIR)
+        self.addCleanup(root.close)
+        return root
 
     def blocks_under(self, heading):
         """The command lines of each ```sh block under `heading`, marked as run."""
@@ -109,87 +100,115 @@ class ReadmeCommands(unittest.TestCase):
         self.assertEqual(len(lines), 1, f"one uninstall line with {marker!r}")
         return lines[0]
 
-    def run_line(self, line):
+    def run_line(self, root, line, succeed=True):
+        """Runs `line` in `root` as the user would and returns (exit status, output). It
+        must exit with status 0 (or, with succeed=False, not 0), and CMake and CPack must
+        have nothing to warn a user about."""
         print(f"\n$ {line}", flush=True)
         start = time.monotonic()
-        # The output is shown as it comes and kept, so that what the user would read can be
-        # checked too: CMake and CPack must have nothing to warn a user about.
-        with subprocess.Popen(["bash", "-e", "-o", "pipefail", "-c", line], cwd=self.clone,
-                              env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, text=True, errors="replace") as proc:
-            try:
-                proc.stdin.write(ANSWERS)
-                proc.stdin.close()
-            except BrokenPipeError:  # the command was over before it read any answer
-                pass
-            output = []
-            for text in proc.stdout:
-                print(text, end="", flush=True)
-                output.append(text)
-        print(f"  ({time.monotonic() - start:.0f} s)", flush=True)
-        self.assertEqual(proc.returncode, 0, line)
-        warnings = [text.rstrip() for text in output if text.startswith("CMake Warning")]
+        status, output = root.run(line, ANSWERS)
+        print(f"  ({time.monotonic() - start:.0f} s, status {status})", flush=True)
+        if succeed:
+            self.assertEqual(status, 0, line)
+        else:
+            self.assertNotEqual(status, 0, line)
+        warnings = [text for text in output.splitlines() if text.startswith("CMake Warning")]
         self.assertEqual(warnings, [], line)
+        return status, output
 
-    def check_source_install(self, line, inside, stage=""):
+    def assert_no_test_tools(self, root):
+        self.assertEqual([p for p in TEST_ONLY_PACKAGES if root.package_installed(p)], [],
+                         "test-only packages installed by a user's commands")
+
+    def test_quick_start_builds_and_starts_the_window(self):
+        commands = quick_start_commands(self.text)
+        self.assertEqual(len(commands), 2, f"the quick start shows two commands: {commands}")
+        start_window = commands[0]
+        root = self.fresh_root()
+        status, output = self.run_line(root, start_window, succeed=False)
+        # The program got as far as GTK's display: built, linked, loaded and started. GTK
+        # exits with 1 then (a missing library gives 127).
+        tail = "\n".join(output.splitlines()[-12:])
+        self.assertTrue(re.search(r"Gtk-WARNING.*" + NO_DISPLAY, output),
+                        f"{start_window} never reached GTK; it ended with:\n{tail}")
+        self.assertEqual(status, 1, f"{start_window}; it ended with:\n{tail}")
+        self.assertNotIn("error while loading shared libraries", output)
+        self.assertTrue(os.access(root.host_path(CLONE + "/build/plovik"), os.X_OK))
+        # It built what it runs and nothing of the test tree.
+        self.assertFalse(os.path.lexists(root.host_path(CLONE + "/build/tests")),
+                         "the quick start configured the tests")
+        self.assert_no_test_tools(root)
+
+        # Asking for the tests on this machine, which has no test tools, fails at once and
+        # names what to install.
+        status, output = self.run_line(root, "cmake -S . -B build-tests -DPLOVIK_TESTS=ON",
+                                       succeed=False)
+        self.assertIn("CMake Error", output)
+        self.assertIn("scripts/install-deps --test", output)
+
+    def check_source_install(self, root, line, inside, stage=""):
         """The files the install `line` placed, as its manifest lists them (for a staged
-        install, under `stage`): every expected file, all under one root within `inside`."""
-        paths = manifest_paths(self.clone)
-        placed = [stage + p for p in paths]
-        self.installed_by_source.update(placed)
+        install, under `stage`): every expected file, all under one root within `inside`.
+        Returns their paths on this machine."""
+        with open(root.host_path(CLONE + "/build/install_manifest.txt")) as f:
+            paths = [p for p in f.read().splitlines() if p]
+        placed = [root.host_path(stage + p) for p in paths]
         roots = {p[:-len(rel)] for p in paths for rel in EXPECTED_FILES if p.endswith("/" + rel)}
         self.assertEqual(len(roots), 1, f"{line}: one install root, got {sorted(roots)}")
-        root = roots.pop()
-        self.assertTrue(root.startswith(inside), f"{line}: installed under {root}")
-        self.assertEqual({p[len(root):] for p in paths}, EXPECTED_FILES, line)
+        prefix = roots.pop()
+        self.assertTrue(prefix.startswith(inside), f"{line}: installed under {prefix}")
+        self.assertEqual({p[len(prefix):] for p in paths}, EXPECTED_FILES, line)
         for path in placed:
             self.assertTrue(os.path.isfile(path), path)
-        self.assertTrue(os.access(os.path.join(stage + root, "bin", "plovik"), os.X_OK))
+        self.assertTrue(os.access(root.host_path(stage + prefix + "bin/plovik"), os.X_OK))
         return placed
 
-    def destdir_of(self, line):
-        """The DESTDIR a command line sets, as the shell expands it in the clone, or None."""
+    def destdir_of(self, root, line):
+        """The DESTDIR a command line sets, as the user's shell expands it in the clone, or
+        None."""
         if not line.startswith("DESTDIR="):
             return None
         assignment = line.split()[0]
-        return subprocess.run(["bash", "-c", f'{assignment}; printf %s "$DESTDIR"'],
-                              cwd=self.clone, env=self.env, capture_output=True, text=True,
-                              check=True).stdout
+        status, output = root.run(f'{assignment}; printf %s "$DESTDIR"', echo=False)
+        self.assertEqual(status, 0, assignment)
+        return output
 
-    def uninstall_source(self, paths):
-        self.run_line(self.uninstall_line("install_manifest"))
-        self.assertEqual([p for p in paths if os.path.lexists(p)], [], "left after uninstall")
+    def uninstall_source(self, root, placed):
+        self.run_line(root, self.uninstall_line("install_manifest"))
+        self.assertEqual([p for p in placed if os.path.lexists(p)], [], "left after uninstall")
 
-    def test_every_command_the_readme_shows(self):
-        # 1. From source, into /usr/local; 2. the variants of its install line, shown in
+    def test_install_section(self):
+        root = self.fresh_root()
+        # a. From source, into /usr/local; b. the variants of its install line, shown in
         # the blocks after it, each undone by the same uninstall line.
         install, *variants = self.blocks_under("From source")
         for line in install:
-            self.run_line(line)
-        self.uninstall_source(self.check_source_install("sudo cmake --install", PREFIX + "/"))
+            self.run_line(root, line)
+        self.uninstall_source(root, self.check_source_install(root, "sudo cmake --install",
+                                                              PREFIX + "/"))
         for line in (line for block in variants for line in block):
-            self.run_line(line)
-            stage = self.destdir_of(line)
+            self.run_line(root, line)
+            stage = self.destdir_of(root, line)
             if stage is None:
-                self.uninstall_source(self.check_source_install(line, self.home + "/"))
+                self.uninstall_source(root, self.check_source_install(root, line, HOME + "/"))
                 continue
             # A staged install records its paths without the stage folder.
-            self.assertTrue(stage.startswith(self.clone + "/"), f"{line}: stages into {stage}")
-            staged = self.check_source_install(line, PREFIX + "/", stage)
-            self.run_line(self.uninstall_line("staged"))
+            self.assertTrue(stage.startswith(CLONE + "/"), f"{line}: stages into {stage}")
+            staged = self.check_source_install(root, line, PREFIX + "/", stage)
+            self.run_line(root, self.uninstall_line("staged"))
             self.assertEqual([p for p in staged if os.path.lexists(p)], [], "left in the stage")
 
-        # 3. The Debian package.
+        # c. The Debian package.
         for line in self.block("From the Debian package"):
-            self.run_line(line)
-        debs = glob.glob(os.path.join(self.clone, "build", "plovik_*.deb"))
+            self.run_line(root, line)
+        debs = glob.glob(root.host_path(CLONE + "/build/plovik_*.deb"))
         self.assertEqual(len(debs), 1, debs)
         status, report, errors, _ = lintian(debs[0])
         self.assertEqual(errors, [], report)
         self.assertEqual(status, 0, report)
-        self.assertTrue(package_installed())
+        self.assertTrue(root.package_installed("plovik"))
         for rel in EXPECTED_FILES:
-            self.assertTrue(os.path.isfile(os.path.join("/usr", rel)), rel)
+            self.assertTrue(os.path.isfile(root.host_path("/usr/" + rel)), rel)
 
         # Whatever else the README tells a user to run, with the package installed.
         for i, (heading, lines) in enumerate(self.blocks):
@@ -197,20 +216,21 @@ class ReadmeCommands(unittest.TestCase):
                 continue
             self.ran.add(i)
             for line in lines:
-                self.run_line(line)
+                self.run_line(root, line)
 
         # Start at login: the autostart entry is the installed desktop entry, and its own
         # uninstall line removes it.
-        autostart = os.path.join(self.home, ".config", "autostart", APP_ID + ".desktop")
+        autostart = root.host_path(f"{HOME}/.config/autostart/{APP_ID}.desktop")
         self.assertTrue(os.path.isfile(autostart), autostart)
-        self.run_line(self.uninstall_line("autostart"))
+        self.run_line(root, self.uninstall_line("autostart"))
         self.assertFalse(os.path.lexists(autostart), autostart)
 
-        self.run_line(self.uninstall_line("apt remove"))
-        self.assertFalse(package_installed())
+        self.run_line(root, self.uninstall_line("apt remove"))
+        self.assertFalse(root.package_installed("plovik"))
         self.assertEqual([rel for rel in EXPECTED_FILES
-                          if os.path.lexists(os.path.join("/usr", rel))], [])
+                          if os.path.lexists(root.host_path("/usr/" + rel))], [])
         self.assertEqual(self.ran, set(range(len(self.blocks))), "every ```sh block ran")
+        self.assert_no_test_tools(root)
 
 
 if __name__ == "__main__":
