@@ -22,7 +22,7 @@ import tempfile
 import time
 import unittest
 
-from support import APP_ID, EXPECTED_FILES, SOURCE_DIR, lintian
+from support import APP_ID, EXPECTED_FILES, SOURCE_DIR, hardening_tags, lintian
 
 README = os.path.join(SOURCE_DIR, "README.md")
 PREFIX = "/usr/local"
@@ -187,6 +187,7 @@ class ReadmeCommands(unittest.TestCase):
         status, report, errors, _ = lintian(debs[0])
         self.assertEqual(errors, [], report)
         self.assertEqual(status, 0, report)
+        self.assertEqual(hardening_tags(report), [], report)
         self.assertTrue(package_installed())
         for rel in EXPECTED_FILES:
             self.assertTrue(os.path.isfile(os.path.join("/usr", rel)), rel)
