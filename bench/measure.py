@@ -19,7 +19,9 @@ its baseline and given as a ratio with its goal; each measurement is a module of
   tick       (tick.py) bench_tick: the caption writes of a 1000-event burst, the tick's
              duration beside a clip playing on another thread, and the tooltip reads;
   watch      (watch.py) bench_watch: the watcher's filter per /dev event and one polling
-             pass, each beside its system-call floor.
+             pass, each beside its system-call floor;
+  hardening  (hardening.py, with --unhardened) start-up and resident and private memory of
+             the program beside the same Release build without the hardening flags.
 """
 
 import argparse
@@ -28,7 +30,7 @@ import sys
 import time
 
 # Importing perf puts the end-to-end package (plovik_e2e) on the import path.
-from perf import idle, latency, memory, scan, startup, storm, tick, watch
+from perf import hardening, idle, latency, memory, scan, startup, storm, tick, watch
 from perf.table import Table
 from plovik_e2e.fakedev import namespaces_available
 from plovik_e2e.xsession import XSession
@@ -43,6 +45,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--storm-runs", type=int, default=5)
     parser.add_argument("--polling-seconds", type=float, default=20.0)
+    parser.add_argument("--unhardened", help="a Release build folder of the program without "
+                        "the hardening flags: the baseline of the hardening rows")
     args = parser.parse_args()
     if args.startup_runs < 10 or args.latency_pairs < 50:
         print("note: fewer than 10 start-up runs or 50 latency events is a quick look only",
@@ -71,6 +75,11 @@ def main():
         progress(f"arrivals behind storms, {args.storm_runs} of each size; polling "
                  f"for {args.polling_seconds:g} s")
         storms = storm.measure(session, plovik, args.storm_runs, args.polling_seconds)
+        hardening_figures = None
+        if args.unhardened:
+            progress(f"hardening: start-up, {args.startup_runs} runs of each, and memory")
+            plain = os.path.join(os.path.abspath(args.unhardened), "plovik")
+            hardening_figures = hardening.measure(session, plovik, plain, args.startup_runs)
     progress("bench_ports")
     scan_rows = scan.run(os.path.join(build, "bench", "ports", "bench_ports"))
     progress("bench_tick")
@@ -87,6 +96,8 @@ def main():
     scan.add_rows(table, scan_rows)
     tick.add_rows(table, burst, ticks, tooltips)
     watch.add_rows(table, watch_rows)
+    if hardening_figures:
+        hardening.add_rows(table, hardening_figures)
 
     print()
     table.print()

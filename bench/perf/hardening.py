@@ -1,0 +1,70 @@
+"""Hardening's cost: the program as built (stack protector, fortified calls, PIE, relro and
+immediate binding) beside the same sources built without those flags (a build given flags of
+its own, -O2), both in Release: exec to the window mapped, and resident and private memory
+half a second after the window was mapped, with the ten fake ports listed."""
+
+import statistics
+import time
+
+from plovik_e2e.window import find_client_window
+
+from . import startup
+from .launch import Launched
+from .ports import ten_ports
+
+
+def smaps_rollup_kib(pid):
+    """{"Rss": kB, "Private": kB} of the whole process. Private pages (clean and dirty) are
+    the ones that no other process shares: what this program adds to the machine."""
+    values = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if rest.strip().endswith("kB"):
+                values[key] = int(rest.split()[0])
+    return {"Rss": values["Rss"], "Private": values["Private_Clean"] + values["Private_Dirty"]}
+
+
+def memory_sample(session, argv):
+    """smaps_rollup_kib of `argv` half a second (five ticks) after its window was mapped."""
+    devices = ten_ports()
+    launched = Launched(session, argv, "plovik", wrapper=devices.launcher())
+    try:
+        pid = launched.pid()
+        find_client_window(session, pid)
+        time.sleep(0.5)
+        return smaps_rollup_kib(pid)
+    finally:
+        launched.stop()
+        devices.close()
+
+
+def measure(session, hardened, plain, runs, memory_runs=5):
+    """Medians: start-up (s) of the two programs, and their memory (KiB). Each pair of
+    samples is taken in turn, so that a change of load on the machine falls on both."""
+    start = startup.measure(session, hardened, plain, runs)
+    samples = {"ours": [], "base": []}
+    for _ in range(memory_runs):
+        samples["ours"].append(memory_sample(session, [hardened]))
+        samples["base"].append(memory_sample(session, [plain]))
+
+    def med(key):
+        return tuple(statistics.median(s[key] for s in samples[who]) for who in ("ours", "base"))
+
+    return {"startup": start, "rss": med("Rss"), "private": med("Private"), "runs": runs,
+            "memory_runs": memory_runs}
+
+
+def add_rows(table, figures):
+    table.section(f"hardening: the program beside the same Release build without the "
+                  f"hardening flags (start-up median of {figures['runs']} runs, memory "
+                  f"median of {figures['memory_runs']}, ten ports listed)")
+    ours, base = figures["startup"]
+    r = ours / base
+    table.add("exec -> MapNotify", f"{ours * 1000:.1f} ms", f"{base * 1000:.1f} ms", r,
+              "<= 1.05", r <= 1.05)
+    for key, label in (("rss", "resident (Rss)"), ("private", "private (clean + dirty)")):
+        ours, base = figures[key]
+        r = ours / base
+        table.add(label, f"{ours / 1024:.2f} MiB", f"{base / 1024:.2f} MiB", r, "<= 1.05",
+                  r <= 1.05)
