@@ -39,10 +39,24 @@ def memory_sample(session, argv):
         devices.close()
 
 
+def startup_medians(session, ours, base, runs):
+    """Medians (s) of exec -> mapped of the two programs after one warm-up each. They take
+    turns, and which goes first alternates: on a busy machine the second of two starts in
+    a row is measurably slower, which would otherwise fall on one of them only."""
+    for program in (ours, base):
+        startup.time_to_map(session, [program])
+    times = {ours: [], base: []}
+    for i in range(runs):
+        for program in (ours, base) if i % 2 == 0 else (base, ours):
+            times[program].append(startup.time_to_map(session, [program]))
+            time.sleep(0.1)
+    return statistics.median(times[ours]), statistics.median(times[base])
+
+
 def measure(session, hardened, plain, runs, memory_runs=5):
     """Medians: start-up (s) of the two programs, and their memory (KiB). Each pair of
     samples is taken in turn, so that a change of load on the machine falls on both."""
-    start = startup.measure(session, hardened, plain, runs)
+    start = startup_medians(session, hardened, plain, runs)
     samples = {"ours": [], "base": []}
     for _ in range(memory_runs):
         samples["ours"].append(memory_sample(session, [hardened]))
