@@ -6,6 +6,8 @@ known size go through the fortified, size-checking entry points.
 The program and what to expect come from the environment (CTest sets them):
   PLOVIK_PROGRAM    the program to inspect
   PLOVIK_FORTIFIED  1 when the build is optimised and so must call fortified functions
+  PLOVIK_COMPILER   the C++ compiler's CMake id (GNU, Clang), which decides which calls
+                    are fortified
 """
 
 import os
@@ -15,12 +17,17 @@ import unittest
 
 PROGRAM = os.environ.get("PLOVIK_PROGRAM", "")
 FORTIFIED = os.environ.get("PLOVIK_FORTIFIED") == "1"
+COMPILER = os.environ.get("PLOVIK_COMPILER", "")
 
-# Fortified entry points that the program's own code calls: the USB ids formatted into a
-# fixed buffer (snprintf), the messages on standard error (fprintf, whose format is checked
-# for %n in writable memory) and the watcher's descriptor set (FD_SET, checked against
-# FD_SETSIZE). glibc's headers pick these only in a fortified build.
-EXPECTED_CHK = {"__snprintf_chk", "__fprintf_chk", "__fdelt_chk"}
+# Fortified entry points that the program's own code calls, by compiler: the watcher's
+# descriptor set (FD_SET, checked against FD_SETSIZE), and with gcc also the USB ids
+# formatted into a fixed buffer (snprintf) and the messages on standard error (fprintf,
+# whose format is checked for %n in writable memory). clang proves that snprintf call safe
+# and calls it plain, and glibc's fortified printf family needs a gcc builtin.
+EXPECTED_CHK = {
+    "GNU": {"__fdelt_chk", "__snprintf_chk", "__fprintf_chk"},
+    "Clang": {"__fdelt_chk"},
+}
 
 
 def tool(*argv):
@@ -86,7 +93,9 @@ class HardenedProgram(unittest.TestCase):
             self.skipTest("not an optimised build: libc calls are not fortified")
         chk = {name for name in self.imports if re.fullmatch(r"__\w+_chk", name)}
         chk.discard("__stack_chk_fail")
-        self.assertLessEqual(EXPECTED_CHK, chk, f"fortified imports: {sorted(chk)}")
+        self.assertTrue(chk, "no fortified libc call at all")
+        expected = EXPECTED_CHK.get(COMPILER, set())
+        self.assertLessEqual(expected, chk, f"fortified imports: {sorted(chk)}")
 
 
 if __name__ == "__main__":
