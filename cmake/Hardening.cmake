@@ -63,8 +63,9 @@ plovik_harden_compile(-fstack-protector-strong -fstack-clash-protection -fcf-pro
 # Position-independent code for what goes into the program (executables and the static
 # libraries they link); shared and loadable modules keep the -fPIC CMake gives them.
 set(plovik_type $<TARGET_PROPERTY:TYPE>)
-set(plovik_in_program
-    "$<NOT:$<OR:$<STREQUAL:${plovik_type},SHARED_LIBRARY>,$<STREQUAL:${plovik_type},MODULE_LIBRARY>>>")
+set(plovik_shared $<STREQUAL:${plovik_type},SHARED_LIBRARY>)
+set(plovik_module $<STREQUAL:${plovik_type},MODULE_LIBRARY>)
+set(plovik_in_program $<NOT:$<OR:${plovik_shared},${plovik_module}>>)
 check_cxx_compiler_flag(-fPIE PLOVIK_CXX_ACCEPTS_fPIE)
 check_linker_flag(CXX -pie PLOVIK_LINKER_ACCEPTS_pie)
 if(PLOVIK_CXX_ACCEPTS_fPIE AND PLOVIK_LINKER_ACCEPTS_pie)
@@ -79,12 +80,13 @@ foreach(plovik_z relro now)
   endif()
 endforeach()
 
-if(NOT PLOVIK_SANITIZE AND NOT PLOVIK_FUZZ)
+if(PLOVIK_SANITIZE OR PLOVIK_FUZZ)
+  message(STATUS "Hardening flags: on, without fortified calls (a sanitizer or fuzz build)")
+else()
   # -U first: some compilers define the macro themselves, at a level of their own.
   set(PLOVIK_FORTIFIED "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
   add_compile_options($<${PLOVIK_FORTIFIED}:-U_FORTIFY_SOURCE>
                       $<${PLOVIK_FORTIFIED}:-D_FORTIFY_SOURCE=2>)
+  message(STATUS "Hardening flags: on, with fortified calls in optimised builds")
 endif()
-
 set(PLOVIK_HARDENED ON)
-message(STATUS "Hardening flags: on")
