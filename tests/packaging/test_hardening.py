@@ -90,7 +90,7 @@ class HardenedProgram(unittest.TestCase):
 
     def test_fortified_libc_calls(self):
         if not FORTIFIED:
-            self.skipTest("not an optimised build: libc calls are not fortified")
+            self.skipTest("this build calls libc unfortified (unoptimised, sanitizer or fuzz build)")
         chk = {name for name in self.imports if re.fullmatch(r"__\w+_chk", name)}
         chk.discard("__stack_chk_fail")
         self.assertTrue(chk, "no fortified libc call at all")
