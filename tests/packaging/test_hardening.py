@@ -22,8 +22,9 @@ COMPILER = os.environ.get("PLOVIK_COMPILER", "")
 # Fortified entry points that the program's own code calls, by compiler: the watcher's
 # descriptor set (FD_SET, checked against FD_SETSIZE), and with gcc also the USB ids
 # formatted into a fixed buffer (snprintf) and the messages on standard error (fprintf,
-# whose format is checked for %n in writable memory). clang proves that snprintf call safe
-# and calls it plain, and glibc's fortified printf family needs a gcc builtin.
+# whose format is checked for %n in writable memory). glibc fortifies the printf family
+# through a gcc builtin (__va_arg_pack), or in C through macros, so clang's C++ calls them
+# plain.
 EXPECTED_CHK = {
     "GNU": {"__fdelt_chk", "__snprintf_chk", "__fprintf_chk"},
     "Clang": {"__fdelt_chk"},
