@@ -13,8 +13,8 @@
 # Whoever brings flags of their own (CMAKE_C_FLAGS, CMAKE_CXX_FLAGS or
 # CMAKE_EXE_LINKER_FLAGS on the command line, or CFLAGS, CXXFLAGS or LDFLAGS in the
 # environment of the first configure, which CMake takes as their initial values) gets
-# exactly those flags and none of these: a distribution's own hardening, or a deliberately
-# plain build to compare against, is not doubled or undone here.
+# those flags and the build type's own, none of these: a distribution's own hardening, or a
+# deliberately plain build to compare against, is not doubled or undone here.
 #
 # Sanitizer and fuzz builds are test instruments: they keep everything but the fortified
 # calls, whose checks would stand in front of the sanitizer's own checks of the same
