@@ -20,7 +20,9 @@ its baseline and given as a ratio with its goal; each measurement is a module of
   tick       (tick.py) bench_tick: the caption writes of a 1000-event burst, the tick's
              duration beside a clip playing on another thread, and the tooltip reads;
   watch      (watch.py) bench_watch: the watcher's filter per /dev event and one polling
-             pass, each beside its system-call floor.
+             pass, each beside its system-call floor;
+  hardening  (hardening.py, with --unhardened) start-up and resident and private memory of
+             the program beside the same Release build without the hardening flags.
 """
 
 import argparse
@@ -29,7 +31,7 @@ import sys
 import time
 
 # Importing perf puts the end-to-end package (plovik_e2e) on the import path.
-from perf import idle, latency, memory, scan, startup, storm, tick, watch
+from perf import hardening, idle, latency, memory, scan, startup, storm, tick, watch
 from perf.table import Table
 from plovik_e2e.fakedev import namespaces_available
 from plovik_e2e.xsession import XSession
@@ -47,7 +49,10 @@ def main():
     parser.add_argument("--previous", help="another build's program, measured beside this "
                         "one in the idle and latency sections")
     parser.add_argument("--only", help="comma-separated sections to run (startup, memory, "
-                        "idle, latency, storm, scan, tick, watch); all when not given")
+                        "idle, latency, storm, hardening, scan, tick,
+                        watch); all when not given")
+    parser.add_argument("--unhardened", help="a Release build folder of the program without "
+                        "the hardening flags: the baseline of the hardening rows")
     args = parser.parse_args()
     wanted = set(args.only.split(",")) if args.only else None
 
@@ -96,6 +101,11 @@ def main():
                      f"for {args.polling_seconds:g} s")
             storm.add_rows(table, storm.measure(session, plovik, args.storm_runs,
                                                 args.polling_seconds))
+        if args.unhardened and runs("hardening"):
+            progress(f"hardening: start-up, {args.startup_runs} runs of each, and memory")
+            plain = os.path.join(os.path.abspath(args.unhardened), "plovik")
+            hardening.add_rows(table, hardening.measure(session, plovik, plain,
+                                                        args.startup_runs))
     if runs("scan"):
         progress("bench_ports")
         scan.add_rows(table, scan.run(os.path.join(build, "bench", "ports", "bench_ports")))

@@ -27,7 +27,7 @@ import time
 import unittest
 
 from fresh_root import CLONE, HOME, FreshRoot
-from support import APP_ID, EXPECTED_FILES, SOURCE_DIR, lintian
+from support import APP_ID, EXPECTED_FILES, SOURCE_DIR, hardening_tags, lintian
 
 README = os.path.join(SOURCE_DIR, "README.md")
 PREFIX = "/usr/local"
@@ -206,6 +206,7 @@ class ReadmeCommands(unittest.TestCase):
         status, report, errors, _ = lintian(debs[0])
         self.assertEqual(errors, [], report)
         self.assertEqual(status, 0, report)
+        self.assertEqual(hardening_tags(report), [], report)
         self.assertTrue(root.package_installed("plovik"))
         for rel in EXPECTED_FILES:
             self.assertTrue(os.path.isfile(root.host_path("/usr/" + rel)), rel)

@@ -58,10 +58,24 @@ def gzip_header_is_reproducible(path):
 
 
 def lintian(deb):
-    """Runs lintian on `deb`: (exit status, its report, the "E:" lines, the warning tags)."""
-    run = subprocess.run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", deb],
+    """Runs lintian on `deb`: (exit status, its report, the "E:" lines, the warning tags).
+    The report shows the informational tags too (hardening_tags reads them)."""
+    run = subprocess.run(["lintian", "--fail-on", "error", "--display-info",
+                          "--tag-display-limit", "0", deb],
                          capture_output=True, text=True, timeout=600)
     lines = run.stdout.splitlines()
     errors = [line for line in lines if line.startswith("E:")]
     warnings = {line.split()[2] for line in lines if line.startswith("W:")}
     return run.returncode, run.stdout + run.stderr, errors, warnings
+
+
+def hardening_tags(report):
+    """The hardening-* tags of a lintian report, whatever their level: a program built
+    without fortified calls, relro, immediate binding or PIE. Most are only "I:" tags."""
+    tags = set()
+    for line in report.splitlines():
+        fields = line.split()
+        if len(fields) > 2 and fields[0] in ("E:", "W:", "I:", "P:", "X:"):
+            if fields[2].startswith("hardening-"):
+                tags.add(fields[2])
+    return sorted(tags)

@@ -1,6 +1,6 @@
-"""The Debian package: CPack builds it, lintian finds no error in it, its control fields
-say what the program needs, and the program unpacked from it runs on an X desktop with
-the whole icon set on its window."""
+"""The Debian package: CPack builds it, lintian finds no error in it and no gap in the
+program's hardening, its control fields say what the program needs, and the program
+unpacked from it runs on an X desktop with the whole icon set on its window."""
 
 import glob
 import os
@@ -11,7 +11,7 @@ import tempfile
 import time
 import unittest
 
-from support import APP_ID, BUILD_DIR, EXPECTED_FILES, HERE, ICON_SIZES, lintian
+from support import APP_ID, BUILD_DIR, EXPECTED_FILES, HERE, ICON_SIZES, hardening_tags, lintian
 
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from plovik_e2e.program import Program  # noqa: E402
@@ -74,14 +74,30 @@ class DebianPackage(unittest.TestCase):
         return subprocess.run(["dpkg-deb", "--field", self.deb, name], capture_output=True,
                               text=True, check=True).stdout.strip()
 
+    def lintian_findings(self):
+        """lintian's findings on the package, run once for the tests that read them."""
+        cls = type(self)
+        if not hasattr(cls, "findings"):
+            cls.findings = lintian(self.deb)
+        return cls.findings
+
     def test_lintian_finds_no_error_and_no_unexpected_warning(self):
-        status, report, errors, warnings = lintian(self.deb)
+        status, report, errors, warnings = self.lintian_findings()
         self.assertEqual(errors, [])
         self.assertEqual(status, 0, report)
         # A first upload to Debian's archive closes its "intent to package" bug; a package
         # built outside the archive has none to close.
         accepted = {"initial-upload-closes-no-bugs"}
         self.assertEqual(warnings - accepted, set(), report)
+
+    def test_lintian_finds_the_program_hardened(self):
+        if os.environ.get("PLOVIK_HARDENED") != "ON":
+            self.skipTest("the build brings flags of its own: no hardening is promised")
+        _, report, _, _ = self.lintian_findings()
+        # Builds that are not optimised, and sanitizer builds, call libc unfortified.
+        accepted = [] if os.environ.get("PLOVIK_FORTIFIED") == "1" else [
+            "hardening-no-fortify-functions"]
+        self.assertEqual([t for t in hardening_tags(report) if t not in accepted], [], report)
 
     def test_control_fields(self):
         self.assertEqual(self.field("Package"), "plovik")

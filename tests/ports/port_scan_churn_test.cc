@@ -35,14 +35,16 @@ TEST(ScanPortsChurn, DevicesComingAndGoingDuringScans) {
   }
 
   std::atomic<bool> stop{false};
+  std::atomic<int> failedLinks{0};
   std::thread plugger([&] {
     const std::string classDir = tree.ClassDir();
     while (!stop.load(std::memory_order_relaxed)) {
       for (const std::string& name : churning) {
         // Plug: node and class link appear; unplug: both go again, node first.
-        ::symlink("/dev/null", (tree.DevDir() + name).c_str());
+        if (::symlink("/dev/null", (tree.DevDir() + name).c_str()) != 0) ++failedLinks;
         ::unlink((classDir + name).c_str());
-        ::symlink(("../devices/" + name).c_str(), (classDir + name).c_str());
+        if (::symlink(("../devices/" + name).c_str(), (classDir + name).c_str()) != 0)
+          ++failedLinks;
         ::unlink((tree.DevDir() + name).c_str());
       }
     }
@@ -62,6 +64,7 @@ TEST(ScanPortsChurn, DevicesComingAndGoingDuringScans) {
   }
   stop.store(true, std::memory_order_relaxed);
   plugger.join();
+  EXPECT_EQ(failedLinks.load(), 0) << "the churn could not put a node or class link back";
   PortList.reset();
 }
 

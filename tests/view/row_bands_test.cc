@@ -189,7 +189,7 @@ TEST_F(RowBandsTest, NoCoordinateOutsideZeroTo255HitsEvenWhereBandsReachThere) {
       {10, 240, 4}, {10, 255, 4}, {10, 256, 0}, {10, 300, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ")");
+    SCOPED_TRACE(::testing::Message() << "(" << c.x << ", " << c.y << ")");
     EXPECT_EQ(ChooseClickTarget({c.x, c.y}, 4, RowBands, HalfRowBands, wideRule), c.target);
   }
 }

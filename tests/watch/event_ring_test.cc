@@ -25,7 +25,7 @@ TEST(TEventRing, StartsEmpty) {
 TEST(TEventRing, NineteenPendingIsFullAndTheTwentiethIsRefusedNotWritten) {
   TEventRing ring;
   for (int i = 0; i < kRingSize - 1; ++i) {
-    ASSERT_TRUE(testing::TryPush(ring, "e" + std::to_string(i), i, i)) << i;
+    ASSERT_TRUE(testing::TryPush(ring, testing::Numbered("e", i), i, i)) << i;
   }
   EXPECT_EQ(testing::Pending(ring), 19);
   EXPECT_FALSE(testing::TryPush(ring, "lost", 99, 99))
@@ -42,7 +42,7 @@ TEST(TEventRing, NineteenPendingIsFullAndTheTwentiethIsRefusedNotWritten) {
   std::vector<DeviceEvent> taken = Drain(ring);
   ASSERT_EQ(taken.size(), 19u);
   for (int i = 0; i < 19; ++i)
-    EXPECT_EQ(taken[static_cast<std::size_t>(i)].Name, "e" + std::to_string(i + 1));
+    EXPECT_EQ(taken[static_cast<std::size_t>(i)].Name, testing::Numbered("e", i + 1));
 }
 
 TEST(TEventRing, KeepsOrderAcrossManyWrapsAndSlotsOwnTheirText) {

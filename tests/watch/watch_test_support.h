@@ -27,6 +27,13 @@ inline void AppendRecord(std::vector<std::byte>& buffer, uint32_t mask, uint32_t
   if (!name.empty()) std::memcpy(buffer.data() + start + sizeof header, name.data(), name.size());
 }
 
+/// `prefix` followed by `n` in decimal ("e", 3 gives "e3"). Built by appending:
+/// gcc 12 at -O3 reports a false -Wrestrict overlap inside `"e" + std::to_string(n)`.
+inline std::string Numbered(std::string prefix, int n) {
+  prefix += std::to_string(n);
+  return prefix;
+}
+
 /// The number of the system call thread `tid` of this process is blocked in, or -1 while
 /// it runs (read from /proc/self/task/TID/syscall).
 inline long BlockingSyscall(long tid) {

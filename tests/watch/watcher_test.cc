@@ -183,17 +183,17 @@ TEST(WatchDirectory, AFullRingLeavesLaterEventsWithTheKernelAndLosesNone) {
   FakeTtyTree tree;
   constexpr int kFiles = 45;
   for (int i = 0; i < kFiles; ++i)
-    tree.AddClassEntry("f" + std::to_string(100 + i), Driver::kDirectory);
+    tree.AddClassEntry(testing::Numbered("f", 100 + i), Driver::kDirectory);
   fakeNow = 0;
   DirWatcher& watcher = StartWatcher(tree.Roots());
-  for (int i = 0; i < kFiles; ++i) CreateFile(tree.DevDir() + "f" + std::to_string(100 + i));
+  for (int i = 0; i < kFiles; ++i) CreateFile(tree.DevDir() + testing::Numbered("f", 100 + i));
 
   ASSERT_TRUE(WaitFor([&] { return testing::Pending(watcher.ring) == kRingSize - 1; }));
   std::vector<DeviceEvent> got = TakeAtLeast(watcher.ring, kFiles);
   ASSERT_EQ(got.size(), static_cast<std::size_t>(kFiles));
   for (int i = 0; i < kFiles; ++i) {
     EXPECT_EQ(got[static_cast<std::size_t>(i)],
-              (DeviceEvent{"f" + std::to_string(100 + i), 0x100, 100}));
+              (DeviceEvent{testing::Numbered("f", 100 + i), 0x100, 100}));
   }
 }
 
