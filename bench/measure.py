@@ -49,8 +49,8 @@ def main():
     parser.add_argument("--previous", help="another build's program, measured beside this "
                         "one in the idle and latency sections")
     parser.add_argument("--only", help="comma-separated sections to run (startup, memory, "
-                        "idle, latency, storm, hardening, scan, tick,
-                        watch); all when not given")
+                        "idle, latency, storm, hardening, scan, tick, watch); all when "
+                        "not given")
     parser.add_argument("--unhardened", help="a Release build folder of the program without "
                         "the hardening flags: the baseline of the hardening rows")
     args = parser.parse_args()
