@@ -34,7 +34,7 @@ std::string UsbfsHolder(const char* brlttyText, const std::string& otherwise,
   // other device: a flashing or debugging tool may be what claimed this one.
   const std::optional<std::string> node = UsbNodePath(usbDevice, roots.usbNodes);
   if (node && ProcessHolds(*pid, *node, roots.proc) == Holding::kHoldsNot) return otherwise;
-  return FillText(brlttyText, {{"{pid}", std::to_string(*pid)}});
+  return FillText(brlttyText, {{"{pid}", std::to_string(*pid)}, {"{advice}", kBrlttyAdvice}});
 }
 
 std::string JudgeDeparture(const PortIdentity& gone, Teardown teardown, const UsbRoots& roots) {

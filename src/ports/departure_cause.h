@@ -22,9 +22,9 @@ enum class Teardown { kMayBeUnderway, kOver };
 std::string JudgeDeparture(const PortIdentity& gone, Teardown teardown, const UsbRoots& roots = {});
 
 /// What holds an interface of the USB device at `usbDevice` (its sysfs directory) through
-/// usbfs: `brlttyText` with brltty's pid when a process named brltty runs and, as far as its
-/// descriptors can be read, has the device's node (`roots.usbNodes`BBB/DDD) open; else
-/// `otherwise`.
+/// usbfs: `brlttyText` with brltty's pid ({pid}) and what to do about it ({advice}) when a
+/// process named brltty runs and, as far as its descriptors can be read, has the device's
+/// node (`roots.usbNodes`BBB/DDD) open; else `otherwise`.
 std::string UsbfsHolder(const char* brlttyText, const std::string& otherwise,
                         const std::string& usbDevice, const UsbRoots& roots);
 
