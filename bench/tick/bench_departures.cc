@@ -19,7 +19,7 @@
 #include "ports/fake_usb_bus.h"
 #include "ports/port_identity.h"
 #include "ports/portless_usb.h"
-#include "ports/process_names.h"
+#include "ports/process_facts.h"
 #include "ports/serial_port.h"
 #include "watch/departures.h"
 
@@ -92,7 +92,7 @@ void BM_DescribeDepartures(benchmark::State& state) {
     recent.push_back(Departure{ReadPortIdentity(name, machine.tree.Roots()), 0, {}, false});
   }
   // The real /proc, so the search for brltty reads as many names as this machine runs.
-  const UsbRoots roots{machine.bus.Roots().usbDevices, kProcessesRoot};
+  const UsbRoots roots{machine.bus.Roots().usbDevices, kProcRoot};
   std::size_t lines = 0;
   for (auto _ : state) {
     lines = DescribeDepartures(recent, 60'000, roots).size();
@@ -113,7 +113,7 @@ void BM_ExplainPortlessUsb(benchmark::State& state) {
 }
 
 void BM_FindBrltty(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(FindProcessNamed("brltty", kProcessesRoot));
+  for (auto _ : state) benchmark::DoNotOptimize(FindProcessNamed("brltty", kProcRoot));
 }
 
 BENCHMARK(BM_ReadPortIdentity)

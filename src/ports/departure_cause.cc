@@ -4,8 +4,9 @@
 #include <cstdlib>
 
 #include "ports/departure_texts.h"
+#include "ports/fd_holders.h"
 #include "ports/port_texts.h"
-#include "ports/process_names.h"
+#include "ports/process_facts.h"
 #include "ports/sysfs_attributes.h"
 
 namespace plovik {
@@ -27,13 +28,13 @@ std::optional<std::string> UsbNodePath(const std::string& usbDevice, const std::
 
 std::string UsbfsHolder(const char* brlttyText, const std::string& otherwise,
                         const std::string& usbDevice, const UsbRoots& roots) {
-  const std::optional<pid_t> pid = FindProcessNamed(kBrlttyName, roots.processes);
+  const std::optional<pid_t> pid = FindProcessNamed(kBrlttyName, roots.proc);
   if (!pid) return otherwise;
   // brltty is blamed unless its descriptors, where they can be read, show it holds some
   // other device: a flashing or debugging tool may be what claimed this one.
   const std::optional<std::string> node = UsbNodePath(usbDevice, roots.usbNodes);
-  if (node && ProcessHolds(*pid, *node, roots.processes) == Holding::kHoldsNot) return otherwise;
-  return FillText(brlttyText, {{"{pid}", std::to_string(*pid)}});
+  if (node && ProcessHolds(*pid, *node, roots.proc) == Holding::kHoldsNot) return otherwise;
+  return FillText(brlttyText, {{"{pid}", std::to_string(*pid)}, {"{advice}", kBrlttyAdvice}});
 }
 
 std::string JudgeDeparture(const PortIdentity& gone, Teardown teardown, const UsbRoots& roots) {

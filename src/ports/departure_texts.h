@@ -15,9 +15,10 @@ inline constexpr const char* kAgeMinutes = "{n} min ago";
 inline constexpr const char* kReasonJoin = ": ";
 
 inline constexpr const char* kUnplugged = "unplugged";
-inline constexpr const char* kTakenByBrltty =
-    "taken by brltty (pid {pid}) \u2014 it drives braille displays; without one: sudo apt remove "
-    "brltty";
+// What to do about brltty, after either line that blames it.
+inline constexpr const char* kBrlttyAdvice =
+    "\u2014 it drives braille displays; without one: sudo apt remove brltty";
+inline constexpr const char* kTakenByBrltty = "taken by brltty (pid {pid}) {advice}";
 inline constexpr const char* kTakenByProgram =
     "taken: a program drives USB {location} directly "
     "(usbfs)";
@@ -26,9 +27,7 @@ inline constexpr const char* kRebound = "USB {location} is bound to {driver} now
 inline constexpr const char* kInterfaceGone = "USB {location} went away, its device stayed";
 
 inline constexpr const char* kPortlessDevice = "USB {location} ({device}) has no port: {state}";
-inline constexpr const char* kClaimedByBrltty =
-    "claimed by brltty (pid {pid}) \u2014 it drives braille displays; without one: sudo apt "
-    "remove brltty";
+inline constexpr const char* kClaimedByBrltty = "claimed by brltty (pid {pid}) {advice}";
 inline constexpr const char* kClaimedByProgram = "a program drives it directly (usbfs)";
 inline constexpr const char* kNoDriver = "no driver";
 inline constexpr const char* kNoDriverExpected = "no driver ({driver} serves such devices)";

@@ -5,8 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <optional>
+#include <string>
 
 #include "os/unique_dir.h"
 #include "os/unique_fd.h"
@@ -29,19 +28,18 @@ struct DirentRecord {
   char name[1];
 };
 
-/// True when some descriptor of the process whose directory is `pidDir` (below `procFd`)
-/// is on `node`.
-bool HoldsNode(int procFd, const char* pidDir, const struct stat& node) {
+/// Whether some descriptor in the descriptor table `fdDir` (a process's fd directory,
+/// relative to the directory `atFd`) is on `node`.
+Holding TableHolds(int atFd, const std::string& fdDir, const struct stat& node) {
   // Another user's table refuses us (EACCES); a process that ended since the listing is gone.
-  UniqueFd table(
-      ::openat(procFd, (std::string(pidDir) + "/fd").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!table.Valid()) return false;
+  UniqueFd table(::openat(atFd, fdDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!table.Valid()) return Holding::kCannotTell;
   // Read straight with getdents64: a directory stream would cost two more system calls per
   // process (fcntl and fstat), and a scan passes hundreds of processes.
   alignas(DirentRecord) char buffer[8192];
   for (;;) {
     const long got = ::syscall(SYS_getdents64, table.Get(), buffer, sizeof buffer);
-    if (got <= 0) return false;
+    if (got <= 0) return Holding::kHoldsNot;
     for (long at = 0; at < got;) {
       const auto* entry = reinterpret_cast<const DirentRecord*>(buffer + at);
       at += entry->length;
@@ -50,7 +48,7 @@ bool HoldsNode(int procFd, const char* pidDir, const struct stat& node) {
       // and without opening it. A descriptor closed since the listing fails and is passed over.
       struct stat held {};
       if (::fstatat(table.Get(), entry->name, &held, 0) != 0) continue;
-      if (SameNode(node, held)) return true;
+      if (SameNode(node, held)) return Holding::kHolds;
     }
   }
 }
@@ -63,13 +61,19 @@ std::vector<pid_t> ProcessesHolding(const struct stat& node, const std::string& 
   if (!proc.Valid()) return holders;
   const int procFd = ::dirfd(proc.Get());
   const pid_t self = ::getpid();
-  while (const dirent* entry = ::readdir(proc.Get())) {
-    const std::optional<pid_t> pid = ParsePid(entry->d_name);
-    if (!pid || *pid == self) continue;
-    if (HoldsNode(procFd, entry->d_name, node)) holders.push_back(*pid);
+  for (pid_t pid : ListProcesses(procRoot)) {
+    if (pid == self) continue;
+    if (TableHolds(procFd, std::to_string(pid) + "/fd", node) == Holding::kHolds) {
+      holders.push_back(pid);
+    }
   }
-  std::sort(holders.begin(), holders.end());
   return holders;
+}
+
+Holding ProcessHolds(pid_t pid, const std::string& path, const std::string& procRoot) {
+  struct stat node {};
+  if (::stat(path.c_str(), &node) != 0) return Holding::kCannotTell;
+  return TableHolds(AT_FDCWD, procRoot + std::to_string(pid) + "/fd", node);
 }
 
 }  // namespace plovik

@@ -1,7 +1,6 @@
 #include "ports/port_details.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "ports/device_places.h"
@@ -9,6 +8,7 @@
 #include "ports/port_texts.h"
 #include "ports/stable_paths.h"
 #include "ports/sysfs_attributes.h"
+#include "ports/usb_device_names.h"
 #include "ports/usb_names.h"
 
 namespace plovik {
@@ -19,22 +19,9 @@ std::optional<std::string> Attribute(const std::optional<std::string>& dir, cons
   return ReadAttribute(*dir + "/" + name);
 }
 
-/// A USB ID attribute as four lower-case hex digits; nullopt unless it is 1 to 4 hex digits.
 std::optional<std::string> UsbId(const std::optional<std::string>& dir, const char* name) {
-  const std::optional<std::string> text = Attribute(dir, name);
-  if (!text || text->size() > 4) return std::nullopt;
-  unsigned value = 0;
-  for (char c : *text) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<unsigned>(digit);
-  }
-  char hex[5];
-  std::snprintf(hex, sizeof hex, "%04x", value);
-  return std::string(hex);
+  if (!dir) return std::nullopt;
+  return ReadUsbId(*dir + "/" + name);
 }
 
 /// A UART's I/O port or memory address, as sysfs prints it ("0x3F8"); nullopt for zero.
@@ -49,59 +36,7 @@ void JoinInto(std::string& line, const std::string& part) {
   line += part;
 }
 
-/// What the USB device says of itself, and what the hardware database adds where it says
-/// nothing of use. The database is asked at most once, and only when it is needed.
-class UsbNames {
- public:
-  UsbNames(const DevicePlaces& places, HardwareNameLookup lookup)
-      : product_(Attribute(places.usbDevice, "product")),
-        manufacturer_(Attribute(places.usbDevice, "manufacturer")),
-        vendorId_(UsbId(places.usbDevice, "idVendor")),
-        productId_(UsbId(places.usbDevice, "idProduct")),
-        lookup_(lookup) {}
-
-  const std::optional<std::string>& Product() const { return product_; }
-  const std::optional<std::string>& VendorId() const { return vendorId_; }
-  const std::optional<std::string>& ProductId() const { return productId_; }
-
-  /// The device's product string when it names the product, else the database's model.
-  std::optional<std::string> ProductName() {
-    if (!NeedsDatabase(product_)) return product_;
-    if (const auto& model = Database().model) return *model + kFromHardwareDatabase;
-    return std::nullopt;
-  }
-
-  /// The same for the manufacturer.
-  std::optional<std::string> MakerName() {
-    if (!NeedsDatabase(manufacturer_)) return manufacturer_;
-    if (const auto& vendor = Database().vendor) return *vendor + kFromHardwareDatabase;
-    return manufacturer_;
-  }
-
- private:
-  static bool NeedsDatabase(const std::optional<std::string>& text) {
-    return !text || IsGenericUsbString(*text);
-  }
-
-  const HardwareNames& Database() {
-    if (!names_) {
-      names_ = vendorId_ && productId_
-                   ? lookup_(static_cast<uint16_t>(std::stoul(*vendorId_, nullptr, 16)),
-                             static_cast<uint16_t>(std::stoul(*productId_, nullptr, 16)))
-                   : HardwareNames{};
-    }
-    return *names_;
-  }
-
-  std::optional<std::string> product_;
-  std::optional<std::string> manufacturer_;
-  std::optional<std::string> vendorId_;
-  std::optional<std::string> productId_;
-  HardwareNameLookup lookup_;
-  std::optional<HardwareNames> names_;
-};
-
-std::optional<std::string> ProductLine(const DevicePlaces& places, UsbNames& usb) {
+std::optional<std::string> ProductLine(const DevicePlaces& places, UsbDeviceNames& usb) {
   const std::optional<std::string> interface = Attribute(places.interface, "interface");
   std::optional<std::string> product = usb.ProductName();
   // Beside a name from the database, a generic interface string only repeats the generic
@@ -119,7 +54,7 @@ std::optional<std::string> ProductLine(const DevicePlaces& places, UsbNames& usb
   return places.driver;
 }
 
-std::string MakerLine(const DevicePlaces& places, UsbNames& usb) {
+std::string MakerLine(const DevicePlaces& places, UsbDeviceNames& usb) {
   std::string line;
   if (auto maker = usb.MakerName()) JoinInto(line, *maker);
   if (usb.VendorId() && usb.ProductId()) JoinInto(line, *usb.VendorId() + ":" + *usb.ProductId());
@@ -161,7 +96,9 @@ std::vector<std::string> DescribePort(const std::string& name, const PortRoots& 
                                       HardwareNameLookup lookup) {
   std::vector<std::string> lines;
   const DevicePlaces places = FindPlaces(name, roots);
-  UsbNames usb(places, lookup);
+  UsbDeviceNames usb(
+      Attribute(places.usbDevice, "product"), Attribute(places.usbDevice, "manufacturer"),
+      UsbId(places.usbDevice, "idVendor"), UsbId(places.usbDevice, "idProduct"), lookup);
   if (auto product = ProductLine(places, usb)) lines.push_back(std::move(*product));
   for (std::string line : {MakerLine(places, usb), DriverLine(name, places, roots)}) {
     if (!line.empty()) lines.push_back(std::move(line));

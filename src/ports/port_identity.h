@@ -24,8 +24,4 @@ struct PortIdentity {
 /// throws on a missing or unreadable file.
 PortIdentity ReadPortIdentity(const std::string& name, const PortRoots& roots = {});
 
-/// A USB id attribute (idVendor, idProduct) as four lower-case hex digits; nullopt unless
-/// the file holds 1 to 4 hex digits.
-std::optional<std::string> ReadUsbId(const std::string& path);
-
 }  // namespace plovik

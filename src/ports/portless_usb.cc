@@ -10,7 +10,7 @@
 #include "ports/port_texts.h"
 #include "ports/sysfs_attributes.h"
 #include "ports/tty_class_entries.h"
-#include "ports/usb_id_names.h"
+#include "ports/usb_device_names.h"
 
 namespace plovik {
 namespace {
@@ -75,22 +75,17 @@ bool IsSerialInterface(const Device& device, const Interface& i) {
 
 bool IsUnserved(const Interface& i) { return !i.driver || *i.driver == kUsbfsDriver; }
 
-/// "1a86:7523, USB Serial, QinHeng CH340": the ids, the device's own product string and
-/// the database's names, each when known.
-std::string DeviceText(const Device& device) {
+/// "1a86:7523, USB Serial": the ids and the product's name as the row tooltip gives it, each
+/// when known.
+std::string DeviceText(const Device& device, HardwareNameLookup lookup) {
   std::string text;
   auto add = [&text](const std::string& part) {
     if (!text.empty()) text += kFieldJoin;
     text += part;
   };
   if (device.vendorId && device.productId) add(*device.vendorId + ":" + *device.productId);
-  if (device.product) add(*device.product);
-  if (device.vendorId && device.productId) {
-    const UsbIdNames names = LookUpUsbNames(*device.vendorId, *device.productId);
-    std::string known = names.vendor.value_or("");
-    if (names.product) known += (known.empty() ? "" : " ") + *names.product;
-    if (!known.empty()) add(known);
-  }
+  UsbDeviceNames names(device.product, std::nullopt, device.vendorId, device.productId, lookup);
+  if (auto product = names.ProductNameOrString()) add(*product);
   return text;
 }
 
@@ -113,7 +108,8 @@ std::string StateText(const std::string& devicePath, const Device& device,
 
 }  // namespace
 
-std::vector<std::string> ExplainPortlessUsbDevices(const UsbRoots& roots) {
+std::vector<std::string> ExplainPortlessUsbDevices(const UsbRoots& roots,
+                                                   HardwareNameLookup lookup) {
   // Interfaces are the entries with a ':' ("1-4:1.0"); devices and root hubs have none.
   std::vector<std::string> names;
   for (std::string& name : ListTtyClassEntries(roots.usbDevices)) {
@@ -156,7 +152,7 @@ std::vector<std::string> ExplainPortlessUsbDevices(const UsbRoots& roots) {
     if (unserved.empty()) continue;
     lines.push_back(
         FillText(kPortlessDevice, {{"{location}", locations},
-                                   {"{device}", DeviceText(device)},
+                                   {"{device}", DeviceText(device, lookup)},
                                    {"{state}", StateText(devicePath, device, unserved, roots)}}));
   }
   return lines;

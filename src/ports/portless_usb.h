@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/hardware_database.h"
 #include "ports/usb_paths.h"
 
 namespace plovik {
@@ -12,8 +13,11 @@ namespace plovik {
 /// of USB serial chips (FTDI, Silicon Labs, WCH, Prolific, MaxLinear/Exar, ATEN, Moxa), that
 /// no driver serves or that a program has claimed through usbfs. Each line gives the
 /// interfaces' USB locations ("1-4:1.0"), the ids and names, and what holds it or what is
-/// missing. Devices in the order of their locations; no lines when there is none. Reads
-/// `roots.usbDevices` (and process names when usbfs holds one) at the call.
-std::vector<std::string> ExplainPortlessUsbDevices(const UsbRoots& roots = {});
+/// missing. The product is named as the row tooltip names it (a missing or generic product
+/// string gives way to `lookup`'s model, marked " (from the hardware database)"). Devices in
+/// the order of their locations; no lines when there is none. Reads `roots.usbDevices` (and
+/// process names when usbfs holds one) at the call.
+std::vector<std::string> ExplainPortlessUsbDevices(
+    const UsbRoots& roots = {}, HardwareNameLookup lookup = HardwareDatabaseNames);
 
 }  // namespace plovik

@@ -1,10 +1,13 @@
 #include "ports/process_facts.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <limits>
 
+#include "os/unique_dir.h"
 #include "ports/sysfs_attributes.h"
 
 namespace plovik {
@@ -35,6 +38,26 @@ std::optional<pid_t> ParsePid(const std::string& text) {
   }
   if (value < 1 || value > std::numeric_limits<pid_t>::max()) return std::nullopt;
   return static_cast<pid_t>(value);
+}
+
+std::vector<pid_t> ListProcesses(const std::string& procRoot) {
+  std::vector<pid_t> pids;
+  UniqueDir dir(::opendir(procRoot.c_str()));
+  // No process table to read: no process can be named.
+  if (!dir.Valid()) return pids;
+  while (const dirent* entry = ::readdir(dir.Get())) {
+    if (const std::optional<pid_t> pid = ParsePid(entry->d_name)) pids.push_back(*pid);
+  }
+  std::sort(pids.begin(), pids.end());
+  return pids;
+}
+
+std::optional<pid_t> FindProcessNamed(const std::string& name, const std::string& procRoot) {
+  for (pid_t pid : ListProcesses(procRoot)) {
+    // A process that ends between the listing and this read simply has no name.
+    if (ProcessName(pid, procRoot) == name) return pid;
+  }
+  return std::nullopt;
 }
 
 }  // namespace plovik

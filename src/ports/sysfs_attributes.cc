@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "os/unique_fd.h"
@@ -43,6 +44,23 @@ std::optional<std::string> ReadAttribute(const std::string& path) {
   while (!text.empty() && IsBlank(text.back())) text.pop_back();
   if (text.empty()) return std::nullopt;
   return text;
+}
+
+std::optional<std::string> ReadUsbId(const std::string& path) {
+  const std::optional<std::string> text = ReadAttribute(path);
+  if (!text || text->size() > 4) return std::nullopt;
+  unsigned value = 0;
+  for (char c : *text) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
+  }
+  char hex[5];
+  std::snprintf(hex, sizeof hex, "%04x", value);
+  return std::string(hex);
 }
 
 std::optional<std::string> LinkTargetName(const std::string& path) {

@@ -10,6 +10,10 @@ namespace plovik {
 /// nothing but blanks. Other bytes are passed through as they are. Reads at most one page.
 std::optional<std::string> ReadAttribute(const std::string& path);
 
+/// A USB ID attribute (idVendor, idProduct) as four lower-case hex digits; nullopt unless
+/// the file holds 1 to 4 hex digits.
+std::optional<std::string> ReadUsbId(const std::string& path);
+
 /// The last component of the target of the symbolic link at `path` (for `driver` and
 /// `subsystem` links: the driver's or bus's name); nullopt when `path` is no link.
 std::optional<std::string> LinkTargetName(const std::string& path);

@@ -45,13 +45,15 @@ Bounds BlankPlace(const ListSurface& view, Point pointer, const Bounds& area) {
 }  // namespace
 
 std::vector<std::string> HintAt(const ListSurface& view, Point pointer, Bounds* area,
-                                const PortRoots& roots, const UsbRoots& usbRoots, ClockFn clock) {
+                                const PortRoots& roots, const UsbRoots& usbRoots, ClockFn clock,
+                                HardwareNameLookup lookup) {
   if (!PortList) return {};
   const std::optional<ShownPort> port = PortShownAt(view, pointer);
   if (!port) {
     *area = BlankPlace(view, pointer, *area);
-    std::vector<std::string> lines = DescribeRecentDepartures(clock, usbRoots);
-    for (std::string& line : ExplainPortlessUsbDevices(usbRoots)) lines.push_back(std::move(line));
+    std::vector<std::string> lines = DescribeRecentDepartures(clock, usbRoots, lookup);
+    for (std::string& line : ExplainPortlessUsbDevices(usbRoots, lookup))
+      lines.push_back(std::move(line));
     for (std::string& line : ExplainUnlistedPorts(roots)) lines.push_back(std::move(line));
     return lines;
   }
@@ -59,7 +61,7 @@ std::vector<std::string> HintAt(const ListSurface& view, Point pointer, Bounds* 
   const RowBand band = TargetBand(port->target, RowBands, HalfRowBands);
   const Bounds panel = view.PanelBounds();
   *area = Bounds{panel.left, band.top, panel.width, band.height};
-  return DescribePort(port->name, roots);
+  return DescribePort(port->name, roots, lookup);
 }
 
 }  // namespace plovik

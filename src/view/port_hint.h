@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/hardware_database.h"
 #include "ports/port_paths.h"
 #include "ports/usb_paths.h"
 #include "view/list_surface.h"
@@ -18,9 +19,10 @@ namespace plovik {
 /// is not listed is left out; and `*area` (when it holds `pointer` on entry) is cut down to
 /// the part of it where no port shows. No lines before `PortList` exists. The system under
 /// `roots` and `usbRoots` is read at each call and nothing is kept, so a tooltip never shows
-/// stale facts.
+/// stale facts. Names a USB device does not give itself come from `lookup`, in both places.
 std::vector<std::string> HintAt(const ListSurface& view, Point pointer, Bounds* area,
                                 const PortRoots& roots = {}, const UsbRoots& usbRoots = {},
-                                ClockFn clock = MilliClock);
+                                ClockFn clock = MilliClock,
+                                HardwareNameLookup lookup = HardwareDatabaseNames);
 
 }  // namespace plovik

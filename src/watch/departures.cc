@@ -9,7 +9,7 @@
 #include "ports/departure_texts.h"
 #include "ports/port_list.h"
 #include "ports/port_texts.h"
-#include "ports/usb_id_names.h"
+#include "ports/usb_device_names.h"
 #include "watch/watch_constants.h"
 
 namespace plovik {
@@ -110,15 +110,12 @@ std::string StayText(int64_t ms) {
   return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
 }
 
-/// "ttyUSB0 (USB Serial, 1a86:7523)": the device's product string, else the database's
-/// name for its ids; the bare name when nothing more is known.
-std::string PortText(const PortIdentity& identity) {
-  std::string facts;
-  if (identity.product) {
-    facts = *identity.product;
-  } else if (identity.vendorId && identity.productId) {
-    facts = LookUpUsbNames(*identity.vendorId, *identity.productId).product.value_or("");
-  }
+/// "ttyUSB0 (USB Serial, 1a86:7523)": the product's name as the row tooltip gives it, and
+/// the ids; the bare name when nothing more is known.
+std::string PortText(const PortIdentity& identity, HardwareNameLookup lookup) {
+  UsbDeviceNames names(identity.product, std::nullopt, identity.vendorId, identity.productId,
+                       lookup);
+  std::string facts = names.ProductNameOrString().value_or("");
   if (identity.vendorId && identity.productId) {
     if (!facts.empty()) facts += kFieldJoin;
     facts += *identity.vendorId + ":" + *identity.productId;
@@ -129,10 +126,10 @@ std::string PortText(const PortIdentity& identity) {
 }  // namespace
 
 std::vector<std::string> DescribeDepartures(const std::vector<Departure>& recent, int64_t now,
-                                            const UsbRoots& roots) {
+                                            const UsbRoots& roots, HardwareNameLookup lookup) {
   std::vector<std::string> lines;
   for (const Departure& d : recent) {
-    const std::string port = PortText(d.identity);
+    const std::string port = PortText(d.identity, lookup);
     const std::string age = AgeText(now - d.leftAt);
     if (d.neverListed) {
       lines.push_back(FillText(kPortNeverListed, {{"{port}", port}, {"{age}", age}}));
@@ -151,9 +148,10 @@ std::vector<std::string> DescribeDepartures(const std::vector<Departure>& recent
   return lines;
 }
 
-std::vector<std::string> DescribeRecentDepartures(ClockFn clock, const UsbRoots& roots) {
+std::vector<std::string> DescribeRecentDepartures(ClockFn clock, const UsbRoots& roots,
+                                                  HardwareNameLookup lookup) {
   const int64_t now = clock();
-  return DescribeDepartures(Departures.Recent(now), now, roots);
+  return DescribeDepartures(Departures.Recent(now), now, roots, lookup);
 }
 
 }  // namespace plovik

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/hardware_database.h"
 #include "ports/port_identity.h"
 #include "ports/port_paths.h"
 #include "ports/usb_paths.h"
@@ -70,11 +71,15 @@ void RememberFailedArrival(const std::string& name, ClockFn clock = MilliClock,
 
 /// One line per recent departure, newest first: the port, its product and ids when known,
 /// how long ago it left, and why, judged from sysfs now. No lines when none is remembered.
-std::vector<std::string> DescribeRecentDepartures(ClockFn clock = MilliClock,
-                                                  const UsbRoots& roots = {});
+/// The product is named as the row tooltip names it: a missing or generic product string
+/// gives way to `lookup`'s model for the ids, marked " (from the hardware database)".
+std::vector<std::string> DescribeRecentDepartures(
+    ClockFn clock = MilliClock, const UsbRoots& roots = {},
+    HardwareNameLookup lookup = HardwareDatabaseNames);
 
 /// The same lines for the departures `recent` seen at `now`.
 std::vector<std::string> DescribeDepartures(const std::vector<Departure>& recent, int64_t now,
-                                            const UsbRoots& roots = {});
+                                            const UsbRoots& roots = {},
+                                            HardwareNameLookup lookup = HardwareDatabaseNames);
 
 }  // namespace plovik

@@ -13,25 +13,15 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from plovik_e2e.base import FakeTreeCase, setUpModule, tearDownModule  # noqa: E402,F401
+from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.listview import TICK  # noqa: E402
-from plovik_e2e.tooltip import TooltipReader  # noqa: E402
-from test_details import words  # noqa: E402
+from plovik_e2e.tooltip_case import TooltipCase, has_hardware_database, words  # noqa: E402
 
 
-class Departures(FakeTreeCase):
-    def start(self, **kwargs):
-        program = super().start(**kwargs)
-        self.tips = TooltipReader(self.session, self.window)
-        self.addCleanup(self.tips.close)
-        return program
-
-    def assert_says(self, text, *expected):
-        self.assertIsNotNone(text, "a tooltip shows")
+class Departures(TooltipCase):
+    def folded(self, text):
         # tesseract reads the "l" of brltty as an "i" in the tooltip font.
-        folded = words(text).replace("britty", "brltty")
-        for phrase in expected:
-            self.assertIn(words(phrase), folded, text)
+        return words(text).replace("britty", "brltty")
 
     def start_brltty(self):
         """A process whose name, as /proc/PID/comm shows it, is brltty: a copy of sleep."""
@@ -64,9 +54,12 @@ class Departures(FakeTreeCase):
         # Past the moment when an unplug could still look like a driver letting go.
         time.sleep(1.2)
         text = self.tips.read_at(75, self.view.row_y(1))
-        self.assert_says(text, "ttyUSB0 (USB Serial, 1a86:7523) left", f"taken by brltty (pid {pid})",
-                         "sudo apt remove brltty",
-                         "USB 1-4:1.0 (1a86:7523, USB Serial) has no port",
+        # "USB Serial" names nobody: the hardware database's name stands in for it.
+        product = ("CH340 serial converter (from the hardware database)"
+                   if has_hardware_database() else "USB Serial")
+        self.assert_says(text, f"ttyUSB0 ({product}, 1a86:7523) left",
+                         f"taken by brltty (pid {pid})", "sudo apt remove brltty",
+                         f"USB 1-4:1.0 (1a86:7523, {product}) has no port",
                          f"claimed by brltty (pid {pid})")
 
     def test_a_port_gone_before_its_arrival_was_due_came_and_went(self):

@@ -4,16 +4,15 @@ kernel offers is not listed. Fake USB adapters with a sysfs-like device tree sta
 real ones, in a private mount namespace."""
 
 import os
-import re
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from plovik_e2e.base import FakeTreeCase, setUpModule, tearDownModule  # noqa: E402,F401
+from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.listview import SENTINEL  # noqa: E402
 from plovik_e2e.pixels import AQUA  # noqa: E402
-from plovik_e2e.tooltip import TooltipReader  # noqa: E402
+from plovik_e2e.tooltip_case import TooltipCase, words  # noqa: E402
 
 BOARD_ID = "usb-Example_Maker_Plovik_Test_Board_PLV42-if00-port0"
 BOARD_PATH = "pci-0000:00:14.0-usb-0:4:1.0-port0"
@@ -22,12 +21,7 @@ SCOPE_PATH = "pci-0000:00:14.0-usb-0:5:1.0-port0"
 SCOPE_PRODUCT = b"Kestrel <b>Scope</b> Probe\x07"
 
 
-def words(text):
-    """OCR text folded for comparison: lower case, O read as 0 undone, spaces squeezed."""
-    return re.sub(r"\s+", " ", text.lower().replace("0", "o"))
-
-
-class Details(FakeTreeCase):
+class Details(TooltipCase):
     def add_board(self):
         self.devices.add_usb_adapter(
             "ttyUSB0", "1-4", "0403", "6001", "Example Maker", "Plovik Test Board", "PLV42",
@@ -38,18 +32,6 @@ class Details(FakeTreeCase):
         self.devices.add_usb_adapter(
             "ttyUSB1", "1-5", "1a86", "7523", "Kestrel Labs", SCOPE_PRODUCT, "",
             driver="ch341", by_path=SCOPE_PATH)
-
-    def start(self, **kwargs):
-        program = super().start(**kwargs)
-        self.tips = TooltipReader(self.session, self.window)
-        self.addCleanup(self.tips.close)
-        return program
-
-    def assert_says(self, text, *expected):
-        self.assertIsNotNone(text, "a tooltip shows")
-        folded = words(text)
-        for phrase in expected:
-            self.assertIn(words(phrase), folded, text)
 
     def test_a_row_tooltip_describes_its_port(self):
         self.add_board()

@@ -12,29 +12,16 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from plovik_e2e.base import FakeTreeCase, setUpModule, tearDownModule  # noqa: E402,F401
+from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.listview import SENTINEL  # noqa: E402
-from plovik_e2e.tooltip import TooltipReader  # noqa: E402
-from test_details import words  # noqa: E402
+from plovik_e2e.tooltip_case import TooltipCase, has_hardware_database, words  # noqa: E402
 
-HWDB_FILES = ("/etc/udev/hwdb.bin", "/usr/lib/udev/hwdb.bin")
 SILENT_PATH = "pci-0000:00:14.0-usb-0:5:1.0-port0"
 SHARED_ID = "usb-1a86_USB_Serial-if00-port0"
 SHARED_PATH = "pci-0000:00:14.0-usb-0:6:1.0-port0"
 
 
-class Identity(FakeTreeCase):
-    def start(self, **kwargs):
-        program = super().start(**kwargs)
-        self.tips = TooltipReader(self.session, self.window)
-        self.addCleanup(self.tips.close)
-        return program
-
-    def assert_says(self, text, *expected):
-        self.assertIsNotNone(text, "a tooltip shows")
-        for phrase in expected:
-            self.assertIn(words(phrase), words(text), text)
-
+class Identity(TooltipCase):
     def hold_open(self, name, command):
         """A process of this user, named `command`, that holds `name`'s terminal open by its
         own path (not the node's); returns its pid."""
@@ -67,7 +54,7 @@ class Identity(FakeTreeCase):
         self.assertNotIn(words("termhold"), words(free))
 
     def test_a_silent_ch340_is_named_from_the_hardware_database(self):
-        if not any(os.access(f, os.R_OK) for f in HWDB_FILES):
+        if not has_hardware_database():
             self.skipTest("no hwdb.bin: the udev package is not installed")
         # idVendor and idProduct only: no product, manufacturer or serial file.
         self.devices.add_usb_adapter("ttyUSB0", "1-5", "1a86", "7523", None, None, None,
@@ -84,7 +71,9 @@ class Identity(FakeTreeCase):
                                      by_path=SHARED_PATH)
         self.start()
         text = self.tips.read_at(75, self.view.half_row_y(2))
+        # The copied link stands in full among the paths; the last line names its kind.
         self.assert_says(text, "shared by every adapter of this model", "no serial number",
+                         f"/dev/serial/by-path/{SHARED_PATH}",
                          "middle-click copies the by-path link")
         self.view.set_selection("clipboard", SENTINEL)
         self.tips.pointer_away()

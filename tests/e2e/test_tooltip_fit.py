@@ -11,8 +11,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from plovik_e2e.base import FakeTreeCase, setUpModule, tearDownModule  # noqa: E402,F401
-from plovik_e2e.tooltip import TooltipReader  # noqa: E402
+from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
+from plovik_e2e.tooltip_case import TooltipCase  # noqa: E402
 
 # A CP2102N reports a 32-hex-digit serial number, which goes into its by-id name.
 ESP32_SERIAL = "0a1b2c3d4e5f60718293a4b5c6d7e8f9"
@@ -37,17 +37,11 @@ def words(text):
     return re.sub(r"\s+", " ", text.lower().replace("0", "o")).strip()
 
 
-class LongTooltips(FakeTreeCase):
+class LongTooltips(TooltipCase):
     def add_esp32(self):
         self.devices.add_usb_adapter(
             "ttyUSB0", "1-4", "10c4", "ea60", "Silicon Labs", ESP32_PRODUCT, ESP32_SERIAL,
             driver="cp210x", by_id=ESP32_ID, by_path=ESP32_PATH)
-
-    def start(self, **kwargs):
-        program = super().start(**kwargs)
-        self.tips = TooltipReader(self.session, self.window)
-        self.addCleanup(self.tips.close)
-        return program
 
     def move_window(self, edge):
         """Moves the window's client area against `edge` of the screen, a few pixels in,

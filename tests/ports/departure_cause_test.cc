@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ports/fake_usb_bus.h"
+#include "ports/fd_holders.h"
 #include "ports/port_identity.h"
-#include "ports/process_names.h"
 
 namespace plovik {
 namespace {
@@ -152,7 +152,7 @@ TEST(DepartureOfACdcAcmPort, IsJudgedFromTheInterfaceItHangsOff) {
 TEST(ProcessHolds, MatchesDescriptorsByTheFileNotByTheLinkText) {
   FakeDeviceTree tree;
   FakeUsbBus bus(tree);
-  const std::string proc = bus.Roots().processes;
+  const std::string proc = bus.Roots().proc;
   bus.AddProcess(40, "brltty");
   // Another spelling of /dev/null is still /dev/null: a device node matches by its number.
   bus.AddOpenFile(40, 0, "/dev/../dev/null");

@@ -16,7 +16,7 @@ using Lines = std::vector<std::string>;
 
 class PortlessUsb : public ::testing::Test {
  protected:
-  Lines Explain() { return ExplainPortlessUsbDevices(bus_.Roots()); }
+  Lines Explain() { return ExplainPortlessUsbDevices(bus_.Roots(), NoHardwareNames); }
 
   FakeDeviceTree tree_;
   FakeUsbBus bus_{tree_};
@@ -84,8 +84,40 @@ TEST_F(PortlessUsb, ServedAndUnrelatedDevicesAreLeftOut) {
 
 TEST(PortlessUsbWithoutABus, GivesNoLines) {
   FakeDeviceTree tree;
-  EXPECT_EQ(ExplainPortlessUsbDevices(UsbRoots{tree.Base() + "missing/", tree.Base() + "proc/"}),
+  EXPECT_EQ(ExplainPortlessUsbDevices(UsbRoots{tree.Base() + "missing/", tree.Base() + "proc/"},
+                                      NoHardwareNames),
             Lines{});
+}
+
+// A database that knows a CH340 and an FT232R, by their ids only.
+HardwareNames TwoChips(uint16_t vendor, uint16_t product) {
+  if (vendor == 0x1a86 && product == 0x7523)
+    return {"QinHeng Electronics", "CH340 serial converter"};
+  if (vendor == 0x0403 && product == 0x6001) return {"FTDI", "FT232 Serial (UART) IC"};
+  return {};
+}
+
+TEST_F(PortlessUsb, TheDatabaseNamesWhatTheDeviceDoesNot) {
+  // A generic product string gives way; a missing one is filled in; one that names the
+  // product stays; an unknown device keeps what it has.
+  bus_.AddDevice("1-2", "1a86", "7523", "USB Serial");
+  bus_.AddInterface("1-2", 0, "ff", "01", std::nullopt);
+  bus_.AddDevice("1-3", "1a86", "7523", std::nullopt);
+  bus_.AddInterface("1-3", 0, "ff", "01", std::nullopt);
+  bus_.AddDevice("1-4", "0403", "6001", "FT232R USB UART");
+  bus_.AddInterface("1-4", 0, "ff", "ff", std::nullopt);
+  bus_.AddDevice("1-5", "10c4", "ea60", "USB Serial");
+  bus_.AddInterface("1-5", 0, "ff", "00", std::nullopt);
+  const Lines expected = {
+      "USB 1-2:1.0 (1a86:7523, CH340 serial converter (from the hardware database)) has no "
+      "port: no driver (ch341 serves such devices)",
+      "USB 1-3:1.0 (1a86:7523, CH340 serial converter (from the hardware database)) has no "
+      "port: no driver (ch341 serves such devices)",
+      "USB 1-4:1.0 (0403:6001, FT232R USB UART) has no port: no driver (ftdi_sio serves such "
+      "devices)",
+      "USB 1-5:1.0 (10c4:ea60, USB Serial) has no port: no driver (cp210x serves such devices)",
+  };
+  EXPECT_EQ(ExplainPortlessUsbDevices(bus_.Roots(), TwoChips), expected);
 }
 
 }  // namespace

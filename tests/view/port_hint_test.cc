@@ -46,7 +46,8 @@ class HintTest : public ViewTest {
   Lines HintAtPoint(int x, int y, Bounds* area) {
     // No USB bus: only what the class directory shows.
     return HintAt(view_, Point{x, y}, area, tree_.Roots(),
-                  UsbRoots{tree_.Base() + "no-usb/", tree_.Base() + "no-proc/"});
+                  UsbRoots{tree_.Base() + "no-usb/", tree_.Base() + "no-proc/"}, MilliClock,
+                  NoHardwareNames);
   }
   Lines HintAtPoint(int x, int y) {
     Bounds area;
@@ -223,8 +224,8 @@ TEST_F(HintTest, TheBlankPlaceTellsDeparturesThenPortlessDevicesThenUnlistedPort
   Departures = TDepartureMemory();
   Departures.VanishedUnlisted("ttyUSB0", 5000);
   Bounds area;
-  const Lines lines =
-      HintAt(view_, Point{75, 10}, &area, tree_.Roots(), bus.Roots(), TwelveSecondsLater);
+  const Lines lines = HintAt(view_, Point{75, 10}, &area, tree_.Roots(), bus.Roots(),
+                             TwelveSecondsLater, NoHardwareNames);
   Departures = TDepartureMemory();
   const Lines expected = {
       "ttyUSB0 came and went 12 s ago, gone before it could be listed",
@@ -233,8 +234,8 @@ TEST_F(HintTest, TheBlankPlaceTellsDeparturesThenPortlessDevicesThenUnlistedPort
   };
   EXPECT_EQ(lines, expected);
   // A row's tooltip says nothing of them.
-  const Lines row =
-      HintAt(view_, Point{75, 40}, &area, tree_.Roots(), bus.Roots(), TwelveSecondsLater);
+  const Lines row = HintAt(view_, Point{75, 40}, &area, tree_.Roots(), bus.Roots(),
+                           TwelveSecondsLater, NoHardwareNames);
   EXPECT_EQ(row.back(), Copies(tree_.DevDir() + "ttyA"));
   for (const std::string& line : row) EXPECT_EQ(line.find("ttyUSB0"), std::string::npos) << line;
 }

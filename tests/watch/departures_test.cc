@@ -85,7 +85,9 @@ class DepartureLines : public ::testing::Test {
     bus_.SetDevnum("1-4", 7);
     identity_ = ReadPortIdentity("ttyUSB0", tree_.Roots());
   }
-  Lines Describe(int64_t now) { return DescribeDepartures(memory_.Recent(now), now, bus_.Roots()); }
+  Lines Describe(int64_t now, HardwareNameLookup lookup = NoHardwareNames) {
+    return DescribeDepartures(memory_.Recent(now), now, bus_.Roots(), lookup);
+  }
 
   FakeDeviceTree tree_;
   FakeUsbBus bus_{tree_};
@@ -126,6 +128,21 @@ TEST_F(DepartureLines, ABriefStayTakenByBrlttySaysWhatToDo) {
                    "ttyUSB0 (USB Serial, 1a86:7523) came and went 12 s ago (there 0.4 s): taken "
                    "by brltty (pid 812) \u2014 it drives braille displays; without one: sudo apt "
                    "remove brltty"}));
+}
+
+HardwareNames KnowsCh340(uint16_t vendor, uint16_t product) {
+  if (vendor == 0x1a86 && product == 0x7523)
+    return {"QinHeng Electronics", "CH340 serial converter"};
+  return {};
+}
+
+TEST_F(DepartureLines, AGenericProductStringGivesWayToTheDatabasesName) {
+  memory_.Arrived(identity_, 1000);
+  bus_.Unplug("1-4");
+  memory_.Departed("ttyUSB0", 60'000);
+  EXPECT_EQ(Describe(61'000, KnowsCh340),
+            Lines{"ttyUSB0 (CH340 serial converter (from the hardware database), 1a86:7523) left "
+                  "1 s ago: unplugged"});
 }
 
 TEST(RememberFailedArrival, RecordsOnlyANodeThatIsGone) {
