@@ -22,7 +22,8 @@ def run(path):
             mode = int(b["name"].split("/")[1].split(":")[1])
             ticks[mode] = b
         elif b.get("aggregate_name") == "median" and b["name"].startswith(
-                ("BM_DescribePort", "BM_StablePath", "BM_ExplainUnlistedPorts")):
+                ("BM_DescribePort", "BM_StablePath", "BM_ExplainUnlistedPorts",
+                 "BM_HolderScanFloor")):
             tooltips[b["name"].split("/repeats:")[0]] = b
     return burst, ticks, tooltips
 
@@ -68,3 +69,12 @@ def add_rows(table, burst, ticks, tooltips):
         t = tooltips[name]["real_time"]
         table.add(label, f"{t:.2f} us", f"{quiet:.2f} us", t / quiet,
                   "" if goal is None else f"< {goal:.0f} us", None if goal is None else t < goal)
+    # The holder scan beside the system calls it cannot do without: where the goal above is
+    # missed, this says whether the scan or the machine's system calls are the cost.
+    scan, floor = (tooltips.get(n) for n in ("BM_DescribePortHolders/500",
+                                             "BM_HolderScanFloor/500"))
+    if scan and floor:
+        table.add("the tooltip with 500 more processes, beside its floor: one open per "
+                  "descriptor table and one stat per descriptor", f"{scan['real_time']:.2f} us",
+                  f"{floor['real_time']:.2f} us", scan["real_time"] / floor["real_time"], "",
+                  None)

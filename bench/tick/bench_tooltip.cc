@@ -4,6 +4,9 @@
 //                            (by-id, by-path, an alias) found among a /dev of 300 entries;
 //   BM_DescribePortHolders/N the same tooltip with N more processes of ours asleep, one of them
 //                            holding the port open: the scan of /proc for who holds it;
+//   BM_HolderScanFloor/N     the system calls that scan cannot do without, among the same
+//                            processes: one open of each descriptor table and one stat of
+//                            each descriptor, the tables listed beforehand;
 //   BM_StablePath            what a middle click copies, in the same tree;
 //   BM_ExplainUnlistedPorts  the blank area's tooltip over a class directory of 60 entries
 //                            (consoles, adapters, UART slots that probe and fail);
@@ -14,10 +17,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ports/fake_device_tree.h"
@@ -158,6 +164,43 @@ void BM_DescribePortHolders(benchmark::State& state) {
   if (lines != 8) state.SkipWithError("the holder is not named");
 }
 
+void BM_HolderScanFloor(benchmark::State& state) {
+  const PortRoots roots = BusyDev().Roots();
+  const int extra = static_cast<int>(state.range(0));
+  SleepingChildren children(extra + 1, roots.dev + "ttyUSB0");
+  if (children.Count() != static_cast<std::size_t>(extra) + 1) {
+    state.SkipWithError("could not start the processes");
+    return;
+  }
+  // Every descriptor table that this user may read, and the names in it, as they stand now.
+  std::vector<std::pair<std::string, std::vector<std::string>>> tables;
+  std::error_code error;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string fdDir = process.path().string() + "/fd";
+    std::vector<std::string> names;
+    std::error_code refused;
+    for (const auto& fd : std::filesystem::directory_iterator(fdDir, refused)) {
+      names.push_back(fd.path().filename().string());
+    }
+    if (!refused) tables.emplace_back(fdDir, std::move(names));
+  }
+  std::size_t statted = 0;
+  for (auto _ : state) {
+    statted = 0;
+    for (const auto& [fdDir, names] : tables) {
+      const int table = ::open(fdDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (table < 0) continue;
+      for (const std::string& name : names) {
+        struct stat held {};
+        if (::fstatat(table, name.c_str(), &held, 0) == 0) ++statted;
+      }
+      ::close(table);
+    }
+    benchmark::DoNotOptimize(statted);
+  }
+  state.counters["descriptors"] = static_cast<double>(statted);
+}
+
 void BM_StablePath(benchmark::State& state) {
   const PortRoots roots = BusyDev().Roots();
   std::string path;
@@ -189,6 +232,11 @@ BENCHMARK(BM_DescribePort)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_DescribePortHolders)
     ->Arg(0)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HolderScanFloor)
     ->Arg(500)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
