@@ -103,7 +103,9 @@ TEST(TDescriptorWatch, RunsItsHandlerWhileTheDescriptorIsReadable) {
 // The program's arrangement in small: a tick that rests (its timer off) while the ring is
 // empty, woken only through the ring's doorbell by a producer on another thread.
 TEST(TDescriptorWatch, WakesARestingConsumerForEveryEntryAProducerQueues) {
-  auto& ring = *new TEventRing();  // outlives the producer, as the program's does
+  // Outlives the producer, as the program's does; held by a static, so it stays reachable.
+  static TEventRing* const kept = new TEventRing();
+  TEventRing& ring = *kept;
   ASSERT_TRUE(ring.OpenDoorbell());
   TTimer tick(nullptr, "Timer1");
   tick.Interval = 60'000;  // a tick that would come by itself comes too late for the test

@@ -31,8 +31,9 @@ std::string Contents(std::FILE* stream) {
 TEST(StartWorker, StartsTheThreadAndSaysNothing) {
   std::FILE* err = std::tmpfile();
   ASSERT_NE(err, nullptr);
-  // Detached and possibly still finishing after the test: never freed, as in the program.
-  auto* thread = new FlagThread;
+  // Detached and possibly still finishing after the test: never freed, as in the program,
+  // and held by a static so that it stays reachable once its body has returned.
+  static auto* const thread = new FlagThread;
   EXPECT_TRUE(StartWorker(*thread, "device watcher", kWorkerStackSize, err));
   EXPECT_TRUE(testing::WaitFor([&] { return thread->ran.load(); }));
   EXPECT_EQ(Contents(err), "");
