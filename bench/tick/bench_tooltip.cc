@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,7 +112,7 @@ void BM_DescribePort(benchmark::State& state) {
 /// reaped when the owner goes.
 class SleepingChildren {
  public:
-  SleepingChildren(int count, const std::string& node) {
+  SleepingChildren(int count, const std::string& node) : wanted_(count) {
     for (int i = 0; i < count; ++i) {
       const pid_t pid = ::fork();
       if (pid < 0) break;
@@ -133,7 +134,8 @@ class SleepingChildren {
     for (pid_t pid : pids_) ::kill(pid, SIGKILL);
     for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
   }
-  std::size_t Count() const { return pids_.size(); }
+  /// True when every child asked for is running.
+  bool Complete() const { return pids_.size() == static_cast<std::size_t>(wanted_); }
 
  private:
   bool HolderReady(const std::string& node) const {
@@ -144,20 +146,30 @@ class SleepingChildren {
            held.st_ino == want.st_ino;
   }
 
+  int wanted_;
   std::vector<pid_t> pids_;
 };
 
-void BM_DescribePortHolders(benchmark::State& state) {
-  const PortRoots roots = BusyDev().Roots();
-  const int extra = static_cast<int>(state.range(0));
-  SleepingChildren children(extra + 1, roots.dev + "ttyUSB0");
-  if (children.Count() != static_cast<std::size_t>(extra) + 1) {
+/// The port holder and `state.range(0)` more sleeping processes, or an error on `state`
+/// (the caller then returns) when the system would not start them all.
+std::optional<PortRoots> WithSleepingChildren(benchmark::State& state,
+                                              std::optional<SleepingChildren>& children) {
+  PortRoots roots = BusyDev().Roots();
+  children.emplace(static_cast<int>(state.range(0)) + 1, roots.dev + "ttyUSB0");
+  if (!children->Complete()) {
     state.SkipWithError("could not start the processes");
-    return;
+    return std::nullopt;
   }
+  return roots;
+}
+
+void BM_DescribePortHolders(benchmark::State& state) {
+  std::optional<SleepingChildren> children;
+  const std::optional<PortRoots> roots = WithSleepingChildren(state, children);
+  if (!roots) return;
   std::size_t lines = 0;
   for (auto _ : state) {
-    lines = DescribePort("ttyUSB0", roots).size();
+    lines = DescribePort("ttyUSB0", *roots).size();
     benchmark::DoNotOptimize(lines);
   }
   // product, maker, driver, the holder, three links, the middle-click line
@@ -165,13 +177,9 @@ void BM_DescribePortHolders(benchmark::State& state) {
 }
 
 void BM_HolderScanFloor(benchmark::State& state) {
-  const PortRoots roots = BusyDev().Roots();
-  const int extra = static_cast<int>(state.range(0));
-  SleepingChildren children(extra + 1, roots.dev + "ttyUSB0");
-  if (children.Count() != static_cast<std::size_t>(extra) + 1) {
-    state.SkipWithError("could not start the processes");
-    return;
-  }
+  std::optional<SleepingChildren> children;
+  const std::optional<PortRoots> roots = WithSleepingChildren(state, children);
+  if (!roots) return;
   // Every descriptor table that this user may read, and the names in it, as they stand now.
   std::vector<std::pair<std::string, std::vector<std::string>>> tables;
   std::error_code error;
