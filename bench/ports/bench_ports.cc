@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "os/unique_dir.h"
-#include "ports/fake_tty_tree.h"
 #include "ports/port_scan.h"
+#include "support/fake_tty_tree.h"
 
 namespace plovik {
 namespace {

@@ -16,12 +16,13 @@
 
 #include <string>
 
-#include "ports/fake_usb_bus.h"
-#include "ports/port_identity.h"
-#include "ports/portless_usb.h"
-#include "ports/process_facts.h"
+#include "facts/departure_memory.h"
+#include "facts/port_identity.h"
+#include "facts/process_facts.h"
 #include "ports/serial_port.h"
-#include "watch/departures.h"
+#include "support/fake_usb_bus.h"
+#include "words/departure_lines.h"
+#include "words/portless_usb.h"
 
 namespace plovik {
 namespace {

@@ -25,18 +25,18 @@
 #include <thread>
 #include <vector>
 
-#include "ports/fake_tty_tree.h"
+#include "os/clock.h"
 #include "ports/port_list.h"
 #include "ports/serial_port.h"
 #include "sound/alsa_test_config.h"
 #include "sound/sound_constants.h"
 #include "sound/sound_library.h"
+#include "support/fake_tty_tree.h"
 #include "support/view_state_reset.h"
 #include "view/list_render.h"
 #include "view/list_surface.h"
 #include "view/row_flash.h"
 #include "view/view_state.h"
-#include "watch/clock.h"
 #include "watch/event_application.h"
 #include "watch/event_ring.h"
 #include "watch/ring_test_access.h"

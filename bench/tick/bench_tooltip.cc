@@ -27,10 +27,10 @@
 #include <utility>
 #include <vector>
 
-#include "ports/fake_device_tree.h"
-#include "ports/port_details.h"
-#include "ports/stable_paths.h"
-#include "ports/unlisted_ports.h"
+#include "facts/stable_paths.h"
+#include "support/fake_device_tree.h"
+#include "words/port_details.h"
+#include "words/unlisted_ports.h"
 
 namespace plovik {
 namespace {

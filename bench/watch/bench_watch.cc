@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "os/unique_dir.h"
-#include "ports/fake_tty_tree.h"
+#include "support/fake_tty_tree.h"
 #include "watch/directory_poller.h"
 #include "watch/event_ring.h"
 #include "watch/port_name_filter.h"

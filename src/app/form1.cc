@@ -4,13 +4,15 @@
 #include <algorithm>
 
 #include "app/window_constants.h"
+#include "facts/departure_memory.h"
+#include "os/clock.h"
+#include "os/thread.h"
 #include "ports/port_list.h"
 #include "ports/port_scan.h"
 #include "sound/sound_library.h"
 #include "sound/sound_thread.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/mouse.h"
-#include "toolkit/thread.h"
 #include "view/click_copy.h"
 #include "view/list_render.h"
 #include "view/navigation.h"
@@ -19,8 +21,6 @@
 #include "view/tick_rest.h"
 #include "view/view_state.h"
 #include "watch/check_thread.h"
-#include "watch/clock.h"
-#include "watch/departures.h"
 #include "watch/event_application.h"
 #include "watch/event_ring.h"
 

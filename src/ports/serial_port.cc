@@ -5,8 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "os/paths.h"
 #include "os/unique_fd.h"
-#include "ports/sysfs_attributes.h"
 
 namespace plovik {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "toolkit/thread.h"
+#include "os/thread.h"
 
 namespace plovik {
 

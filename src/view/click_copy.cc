@@ -1,8 +1,8 @@
 #include "view/click_copy.h"
 
+#include "facts/stable_paths.h"
 #include "ports/port_list.h"
 #include "ports/port_paths.h"
-#include "ports/stable_paths.h"
 #include "view/row_bands.h"
 #include "view/view_constants.h"
 #include "view/view_state.h"

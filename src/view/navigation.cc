@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "facts/departure_memory.h"
 #include "ports/port_list.h"
 #include "ports/port_scan.h"
 #include "view/view_constants.h"
 #include "view/view_state.h"
-#include "watch/departures.h"
 
 namespace plovik {
 namespace {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "ports/port_details.h"
 #include "ports/port_list.h"
-#include "ports/portless_usb.h"
-#include "ports/unlisted_ports.h"
 #include "view/click_copy.h"
 #include "view/row_bands.h"
-#include "watch/departures.h"
+#include "words/departure_lines.h"
+#include "words/port_details.h"
+#include "words/portless_usb.h"
+#include "words/unlisted_ports.h"
 
 namespace plovik {
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "ports/hardware_database.h"
+#include "facts/hardware_database.h"
+#include "facts/usb_paths.h"
+#include "os/clock.h"
 #include "ports/port_paths.h"
-#include "ports/usb_paths.h"
 #include "view/list_surface.h"
-#include "watch/clock.h"
 
 namespace plovik {
 

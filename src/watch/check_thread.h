@@ -3,10 +3,10 @@
 #include <chrono>
 #include <string>
 
+#include "os/clock.h"
+#include "os/thread.h"
 #include "os/unique_fd.h"
 #include "ports/port_paths.h"
-#include "toolkit/thread.h"
-#include "watch/clock.h"
 #include "watch/event_ring.h"
 #include "watch/watch_constants.h"
 

@@ -5,18 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 
+#include "os/directory_walk.h"
 #include "watch/record_walk.h"
 #include "watch/watch_constants.h"
 
 namespace plovik {
 namespace {
-
-bool IsDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 uint32_t DirBit(mode_t mode) { return S_ISDIR(mode) ? kInIsDir : 0; }
 
@@ -29,22 +24,15 @@ bool TDirectoryPoller::Read(Listing& into) {
   into.clear();
   if (!dir_.Valid()) dir_ = UniqueDir(::opendir(path_.c_str()));
   if (!dir_.Valid()) return false;
-  // Going back to the start makes the next readdir read the directory afresh.
-  ::rewinddir(dir_.Get());
-  const int dirFd = ::dirfd(dir_.Get());
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir_.Get());
-    if (entry == nullptr) {
-      if (errno == 0) break;
-      return false;  // a listing cut short would read as entries deleted
-    }
-    if (IsDotOrDotDot(entry->d_name)) continue;
+  // Each walk rewinds the stream, so it reads the directory afresh. A listing cut short
+  // would read as entries deleted.
+  const WalkEnd end = WalkDirectory(dir_.Get(), [&into](int dirFd, const dirent& entry) {
     struct stat st {};
     // An entry removed between readdir and lstat is simply gone by now.
-    if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    into.emplace_back(entry->d_name, EntryState{st.st_ino, st.st_mode, st.st_uid, st.st_gid});
-  }
+    if (::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    into.emplace_back(entry.d_name, EntryState{st.st_ino, st.st_mode, st.st_uid, st.st_gid});
+  });
+  if (end != WalkEnd::kComplete) return false;
   std::sort(into.begin(), into.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   return true;

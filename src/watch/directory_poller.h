@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "os/clock.h"
 #include "os/unique_dir.h"
-#include "watch/clock.h"
 #include "watch/event_ring.h"
 #include "watch/port_name_filter.h"
 

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "facts/departure_memory.h"
 #include "ports/port_list.h"
 #include "sound/sound_requests.h"
 #include "view/navigation.h"
 #include "view/view_constants.h"
 #include "view/view_state.h"
-#include "watch/departures.h"
 #include "watch/watch_constants.h"
 
 namespace plovik {

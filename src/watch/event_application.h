@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "os/clock.h"
 #include "ports/port_paths.h"
 #include "ports/serial_port.h"
-#include "watch/clock.h"
 #include "watch/event_ring.h"
 #include "watch/window_title.h"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "watch/clock.h"
+#include "os/clock.h"
 #include "watch/event_ring.h"
 #include "watch/port_name_filter.h"
 

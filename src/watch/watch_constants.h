@@ -53,13 +53,4 @@ inline constexpr const char* kArrivalMark = "\u2611";    // ☑
 inline constexpr const char* kDepartureMark = "\u2612";  // ☒
 inline constexpr const char* kNoticeSeparator = "  ";
 
-/// Ports that left are remembered for the blank area's tooltip: at most this many, the
-/// oldest dropped first, and none for longer than kDepartureMemoryMs.
-inline constexpr std::size_t kDepartureMemorySize = 5;
-inline constexpr int64_t kDepartureMemoryMs = 10 * 60 * 1000;
-/// A port that leaves within this many milliseconds of its arrival came and went.
-inline constexpr int64_t kBriefStayMs = 3000;
-/// For this long after a node went, its USB device may still be being taken apart.
-inline constexpr int64_t kTeardownMs = 1000;
-
 }  // namespace plovik

@@ -6,9 +6,9 @@
 #include <set>
 #include <thread>
 
-#include "fake_tty_tree.h"
 #include "ports/port_scan.h"
 #include "ports/port_sort.h"
+#include "support/fake_tty_tree.h"
 
 namespace plovik {
 namespace {

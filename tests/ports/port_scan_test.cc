@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "fake_tty_tree.h"
 #include "ports/tty_class_entries.h"
+#include "support/fake_tty_tree.h"
 
 namespace plovik {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_tty_tree.h"
+#include "support/fake_tty_tree.h"
 
 namespace plovik {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ports/fake_tty_tree.h"
 #include "recording_surface.h"
+#include "support/fake_tty_tree.h"
 #include "view/list_render.h"
 #include "view/row_bands.h"
 #include "view/view_constants.h"

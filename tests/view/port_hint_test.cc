@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "ports/fake_tty_tree.h"
-#include "ports/fake_usb_bus.h"
 #include "recording_surface.h"
+#include "support/fake_tty_tree.h"
+#include "support/fake_usb_bus.h"
 #include "view/click_copy.h"
 #include "view/list_render.h"
 #include "view/row_bands.h"
 #include "view/view_state.h"
 #include "view_fixture.h"
-#include "watch/departures.h"
+#include "words/departure_lines.h"
 
 namespace plovik::viewtest {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ports/fake_tty_tree.h"
+#include "facts/departure_memory.h"
 #include "ports/port_list.h"
 #include "sound/sound_requests.h"
+#include "support/fake_tty_tree.h"
 #include "support/view_state_reset.h"
 #include "view/view_state.h"
-#include "watch/departures.h"
 #include "watch/event_ring.h"
 #include "watch_test_support.h"
 

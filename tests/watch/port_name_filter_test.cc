@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "ports/fake_tty_tree.h"
+#include "support/fake_tty_tree.h"
 #include "watch/watch_constants.h"
 
 namespace plovik {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ports/fake_tty_tree.h"
+#include "support/fake_tty_tree.h"
 #include "watch/event_ring.h"
 #include "watch/watch_constants.h"
 #include "watch_test_support.h"

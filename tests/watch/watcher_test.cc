@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "ports/fake_tty_tree.h"
+#include "support/fake_tty_tree.h"
 #include "support/scoped_temp_dir.h"
 #include "support/wait_for.h"
 #include "watch/check_thread.h"

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace plovik {
+
+// Constants of the device facts: how long and how much the departure memory keeps, and the
+// times that tell a brief stay and a teardown still underway.
+
+/// Ports that left are remembered for the blank area's tooltip: at most this many, the
+/// oldest dropped first, and none for longer than kDepartureMemoryMs.
+inline constexpr std::size_t kDepartureMemorySize = 5;
+inline constexpr int64_t kDepartureMemoryMs = 10 * 60 * 1000;
+/// A port that leaves within this many milliseconds of its arrival came and went.
+inline constexpr int64_t kBriefStayMs = 3000;
+/// For this long after a node went, its USB device may still be being taken apart.
+inline constexpr int64_t kTeardownMs = 1000;
+
+}  // namespace plovik

@@ -1,0 +1,124 @@
+#include "words/port_details.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "facts/device_places.h"
+#include "facts/stable_paths.h"
+#include "facts/sysfs_attributes.h"
+#include "facts/usb_names.h"
+#include "words/port_holders.h"
+#include "words/port_texts.h"
+#include "words/usb_device_names.h"
+
+namespace plovik {
+namespace {
+
+std::optional<std::string> Attribute(const std::optional<std::string>& dir, const char* name) {
+  if (!dir) return std::nullopt;
+  return ReadAttribute(*dir + "/" + name);
+}
+
+std::optional<std::string> UsbId(const std::optional<std::string>& dir, const char* name) {
+  if (!dir) return std::nullopt;
+  return ReadUsbId(*dir + "/" + name);
+}
+
+/// A UART's I/O port or memory address, as sysfs prints it ("0x3F8"); nullopt for zero.
+std::optional<std::string> NonZeroAddress(const std::string& entry, const char* name) {
+  std::optional<std::string> text = ReadAttribute(entry + "/" + name);
+  if (!text || text->find_first_not_of("0x") == std::string::npos) return std::nullopt;
+  return text;
+}
+
+void JoinInto(std::string& line, const std::string& part) {
+  if (!line.empty()) line += kFieldJoin;
+  line += part;
+}
+
+std::optional<std::string> ProductLine(const DevicePlaces& places, UsbDeviceNames& usb) {
+  const std::optional<std::string> interface = Attribute(places.interface, "interface");
+  std::optional<std::string> product = usb.ProductName();
+  // Beside a name from the database, a generic interface string only repeats the generic
+  // product string it stands in for.
+  const bool fromDatabase = product && product != usb.Product();
+  const bool sayInterface = interface && *interface != usb.Product().value_or(std::string()) &&
+                            !(fromDatabase && IsGenericUsbString(*interface));
+  // A generic product string the database could not better still says more than nothing.
+  if (!product) product = usb.Product();
+  if (product && sayInterface) {
+    return *product + kProductInterfaceJoin + *interface;
+  }
+  if (product) return product;
+  if (interface) return interface;
+  return places.driver;
+}
+
+std::string MakerLine(const DevicePlaces& places, UsbDeviceNames& usb) {
+  std::string line;
+  if (auto maker = usb.MakerName()) JoinInto(line, *maker);
+  if (usb.VendorId() && usb.ProductId()) JoinInto(line, *usb.VendorId() + ":" + *usb.ProductId());
+  if (auto serial = Attribute(places.usbDevice, "serial"))
+    JoinInto(line, kSerialNumberLabel + *serial);
+  return line;
+}
+
+std::string DriverLine(const std::string& name, const DevicePlaces& places,
+                       const PortRoots& roots) {
+  std::string line;
+  if (places.driver) JoinInto(line, kDriverLabel + *places.driver);
+  if (places.interface) {
+    JoinInto(line, kUsbLocationLabel + BaseName(*places.interface));
+    return line;
+  }
+  // UARTs show where they sit in the class entry itself.
+  const std::string entry = roots.ttyClass + name;
+  if (auto port = NonZeroAddress(entry, "port")) {
+    JoinInto(line, kUartPortLabel + *port);
+  } else if (auto memory = NonZeroAddress(entry, "iomem_base")) {
+    JoinInto(line, kUartMemoryLabel + *memory);
+  }
+  if (auto irq = ReadAttribute(entry + "/irq")) JoinInto(line, kUartIrqLabel + *irq);
+  return line;
+}
+
+/// How the middle-click line names the path it copies: a persistent link by its kind, since
+/// the link itself stands in full among the lines above; the node by its path.
+std::string CopiedPathName(const std::string& copied, const PortRoots& roots) {
+  if (copied.starts_with(roots.dev + kSerialById)) return kCopiedByIdLink;
+  if (copied.starts_with(roots.dev + kSerialByPath)) return kCopiedByPathLink;
+  return copied;
+}
+
+}  // namespace
+
+std::vector<std::string> DescribePort(const std::string& name, const PortRoots& roots,
+                                      HardwareNameLookup lookup) {
+  std::vector<std::string> lines;
+  const DevicePlaces places = FindPlaces(name, roots);
+  UsbDeviceNames usb(
+      Attribute(places.usbDevice, "product"), Attribute(places.usbDevice, "manufacturer"),
+      UsbId(places.usbDevice, "idVendor"), UsbId(places.usbDevice, "idProduct"), lookup);
+  if (auto product = ProductLine(places, usb)) lines.push_back(std::move(*product));
+  for (std::string line : {MakerLine(places, usb), DriverLine(name, places, roots)}) {
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  std::vector<std::string> paths = StablePaths(name, roots);
+  for (std::string& line : DescribeHolders(name, paths, roots)) lines.push_back(std::move(line));
+
+  const ByIdNames byId = ByIdNamesOf(places);
+  const std::string copied = PreferredPath(paths, name, byId, roots);
+  // By-id links come first; the word about their name goes right below them.
+  const std::string byIdFolder = roots.dev + kSerialById;
+  const auto pastById = std::find_if(paths.begin(), paths.end(), [&](const std::string& path) {
+    return !path.starts_with(byIdFolder);
+  });
+  const bool sayShared = byId == ByIdNames::kSharedByModel && pastById != paths.begin();
+  lines.insert(lines.end(), paths.begin(), pastById);
+  if (sayShared) lines.emplace_back(kSharedByIdName);
+  lines.insert(lines.end(), pastById, paths.end());
+  lines.push_back(kMiddleClickCopies + CopiedPathName(copied, roots));
+  return lines;
+}
+
+}  // namespace plovik

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "facts/hardware_database.h"
+#include "ports/port_paths.h"
+
+namespace plovik {
+
+/// Tooltip lines for port `name`, read from sysfs and the device directory at the moment of
+/// the call (nothing is cached). Raw bytes as the files hold them, each attribute cut at its
+/// first line feed or NUL; the caller escapes them for display. In order: the product line
+/// (the USB product, "product — interface" when the interface names itself differently, else
+/// the interface string, else the driver's name); the maker, "VID:PID" and serial line; the
+/// driver and location line (USB interface such as "1-4:1.0", or a UART's port and irq); who
+/// holds the port (see `DescribeHolders`); each stable path (see `StablePaths`), with a line
+/// after the by-id links when their name is shared by the model; last "middle-click copies "
+/// + what `StablePath(name)` gives, named "the by-id link" or "the by-path link" when it is
+/// one of those. A product or maker that the device does not give, or gives only as
+/// a generic string (see `IsGenericUsbString`), is taken from `lookup` by the USB IDs when it
+/// knows one, marked " (from the hardware database)". Lines whose facts are all missing are
+/// left out; nothing is shown empty. Never throws on a missing or unreadable file, and never
+/// opens the port.
+std::vector<std::string> DescribePort(const std::string& name, const PortRoots& roots = {},
+                                      HardwareNameLookup lookup = HardwareDatabaseNames);
+
+}  // namespace plovik

@@ -1,0 +1,304 @@
+#include "words/port_holders.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "facts/fd_holders.h"
+#include "facts/stable_paths.h"
+#include "facts/uucp_lock.h"
+#include "support/fake_device_tree.h"
+#include "words/port_details.h"
+
+namespace plovik {
+namespace {
+
+using testing::Check;
+using testing::FakeDeviceTree;
+using testing::FakeTtyTree;
+using testing::PseudoTerminal;
+using Lines = std::vector<std::string>;
+
+TEST(ParseLockPid, ReadsTheFormsProgramsWrite) {
+  int32_t binaryPid = 4242;
+  const std::string binary(reinterpret_cast<const char*>(&binaryPid), sizeof binaryPid);
+  int32_t binaryZero = 0;
+  const std::string zero(reinterpret_cast<const char*>(&binaryZero), sizeof binaryZero);
+  const struct {
+    std::string content;
+    std::optional<pid_t> pid;
+  } cases[] = {
+      {"      4242\n", 4242},  // ten characters, right-aligned, line feed
+      {"4242\n", 4242},        // no padding
+      {"  4242", 4242},        // no line feed
+      {"   7", 7},             // four bytes that read as digits are ASCII
+      {binary, 4242},          // old UUCP's binary integer
+      {zero, std::nullopt},    // binary, but no pid
+      {"", std::nullopt},
+      {"\n", std::nullopt},
+      {"minicom\n", std::nullopt},
+      {"     -4242\n", std::nullopt},
+      {"         0\n", std::nullopt},
+      {"  12 34\n", std::nullopt},
+      {"99999999999\n", std::nullopt},
+      {"4242\n4243\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseLockPid(c.content), c.pid) << '"' << c.content << '"';
+  }
+}
+
+/// A child process that waits until it is told to end (or until this process ends). Before
+/// waiting it names itself `comm` and runs `setup`; it reports back once that is done.
+class Child {
+ public:
+  explicit Child(
+      const char* comm, const std::function<void()>& setup = [] {}) {
+    int ready[2];
+    Check(::pipe(ready) == 0, "pipe");
+    Check(::pipe(hold_) == 0, "pipe");
+    pid_ = ::fork();
+    Check(pid_ >= 0, "fork");
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      ::prctl(PR_SET_NAME, comm);
+      setup();
+      ::close(ready[0]);
+      ::close(ready[1]);  // end of file tells the parent we are set up
+      ::close(hold_[1]);
+      char byte;
+      while (::read(hold_[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    char byte;
+    while (::read(ready[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::close(ready[0]);
+    ::close(hold_[0]);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    Exit();
+    Reap();
+  }
+
+  pid_t Pid() const { return pid_; }
+
+  /// Tells the child to end, and waits until it has (a zombie until reaped).
+  void Exit() {
+    if (hold_[1] < 0) return;
+    ::close(hold_[1]);
+    hold_[1] = -1;
+    siginfo_t info{};
+    ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOWAIT);
+  }
+  void Reap() {
+    Exit();
+    if (!reaped_) ::waitpid(pid_, nullptr, 0);
+    reaped_ = true;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int hold_[2] = {-1, -1};
+  bool reaped_ = false;
+};
+
+std::string AsciiLock(pid_t pid) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(pid));
+  return text;
+}
+
+class Holders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.AddUsbSerial("ttyUSB0", "1-4", "ch341",
+                       {"USB Serial", std::nullopt, std::nullopt, "1a86", "7523", std::nullopt});
+    tree_.AddNode("ttyUSB0", 0666);
+    FakeTtyTree::MakeDir(tree_.Tty().LockDir());
+  }
+  void Lock(const std::string& name, const std::string& content) {
+    FakeTtyTree::WriteFile(tree_.Tty().LockDir() + "LCK.." + name, 0644, content);
+  }
+  Lines HoldersOf(const std::string& name, const Lines& links = {}) const {
+    return DescribeHolders(name, links, tree_.Roots());
+  }
+  std::string Node() const { return tree_.DevDir() + "ttyUSB0"; }
+
+  FakeDeviceTree tree_;
+};
+
+TEST_F(Holders, ALockCountsOnlyWhileItsProcessLives) {
+  Child minicom("minicom");
+  Child zombie("zombie-term");
+  zombie.Exit();  // exited, not yet reaped
+  Child gone("gone-term");
+  const pid_t gonePid = gone.Pid();
+  gone.Reap();
+  const std::string pid = std::to_string(minicom.Pid());
+
+  const struct {
+    const char* what;
+    std::string content;
+    Lines expected;
+  } cases[] = {
+      {"live process", AsciiLock(minicom.Pid()), {"locked by minicom (pid " + pid + ")"}},
+      {"zombie", AsciiLock(zombie.Pid()), {}},
+      {"process gone", AsciiLock(gonePid), {}},
+      {"garbage", "minicom was here\n", {}},
+      {"this process", AsciiLock(::getpid()), {}},
+  };
+  for (const auto& c : cases) {
+    Lock("ttyUSB0", c.content);
+    EXPECT_EQ(HoldersOf("ttyUSB0"), c.expected) << c.what;
+  }
+}
+
+TEST_F(Holders, LocksAreFoundByEveryNameOfThePortOnce) {
+  Child minicom("minicom");
+  const std::string line = "locked by minicom (pid " + std::to_string(minicom.Pid()) + ")";
+  // Given the by-id path, programs lock by its last component.
+  const std::string byId = "usb-1a86_USB_Serial-if00-port0";
+  Lock(byId, AsciiLock(minicom.Pid()));
+  EXPECT_EQ(HoldersOf("ttyUSB0"), Lines{});
+  EXPECT_EQ(HoldersOf("ttyUSB0", {tree_.DevDir() + "serial/by-id/" + byId}), Lines{line});
+
+  // /var/lock linked to /run/lock, and a second lock file of the same process: one line.
+  Lock("ttyUSB0", AsciiLock(minicom.Pid()));
+  PortRoots roots = tree_.Roots();
+  const std::string alias = tree_.Base() + "varlock/";
+  FakeTtyTree::Symlink(tree_.Tty().LockDir(), tree_.Base() + "varlock");
+  roots.lockDirs.push_back(alias);
+  EXPECT_EQ(DescribeHolders("ttyUSB0", {tree_.DevDir() + "serial/by-id/" + byId}, roots),
+            Lines{line});
+}
+
+TEST_F(Holders, ALinkInTheLockFolderIsNotFollowed) {
+  Child minicom("minicom");
+  const std::string elsewhere = tree_.Base() + "elsewhere";
+  FakeTtyTree::WriteFile(elsewhere, 0644, AsciiLock(minicom.Pid()));
+  FakeTtyTree::Symlink(elsewhere, tree_.Tty().LockDir() + "LCK..ttyUSB0");
+  EXPECT_EQ(HoldersOf("ttyUSB0"), Lines{});
+}
+
+TEST_F(Holders, ProcessesWithTheNodeOpenAreNamed) {
+  // The node is a link to a pseudo-terminal; the child opens the terminal by its own path,
+  // so only the device numbers can tie the two together.
+  PseudoTerminal pty;
+  ::unlink(Node().c_str());
+  tree_.Tty().AddNodeLink("ttyUSB0", pty.SlavePath());
+  const std::string slave = pty.SlavePath();
+  Child picocom("picocom", [&] {
+    if (::open(slave.c_str(), O_RDWR | O_NOCTTY) < 0) ::_exit(3);
+  });
+  Child other("other-term", [&] {
+    if (::open((tree_.DevDir() + "tty0").c_str(), O_RDWR | O_CREAT, 0600) < 0) ::_exit(3);
+  });
+  // This process holds it too, and is never listed.
+  UniqueFd own(::open(slave.c_str(), O_RDWR | O_NOCTTY));
+  ASSERT_TRUE(own.Valid());
+  EXPECT_EQ(HoldersOf("ttyUSB0"),
+            Lines{"open in picocom (pid " + std::to_string(picocom.Pid()) + ")"});
+
+  // Open and locked by the same process: one line that says both.
+  Lock("ttyUSB0", AsciiLock(picocom.Pid()));
+  EXPECT_EQ(HoldersOf("ttyUSB0"),
+            Lines{"open in picocom (pid " + std::to_string(picocom.Pid()) + ") and locked by it"});
+}
+
+TEST_F(Holders, ARegularFileNodeMatchesByItsInode) {
+  const std::string node = Node();
+  Child holder("file-holder", [&] {
+    if (::open(node.c_str(), O_RDONLY) < 0) ::_exit(3);
+  });
+  // Another file with the same content and mode is not the node.
+  FakeTtyTree::WriteFile(tree_.DevDir() + "copy", 0666);
+  Child copyHolder("copy-holder", [&] {
+    if (::open((tree_.DevDir() + "copy").c_str(), O_RDONLY) < 0) ::_exit(3);
+  });
+  EXPECT_EQ(HoldersOf("ttyUSB0"),
+            Lines{"open in file-holder (pid " + std::to_string(holder.Pid()) + ")"});
+}
+
+TEST_F(Holders, AFakeProcTreeIsReadByItsLinks) {
+  const std::string proc = tree_.Base() + "proc/";
+  FakeTtyTree::MakeDir(proc);
+  const auto process = [&](const std::string& pid, const char* comm,
+                           const std::vector<std::pair<std::string, std::string>>& fds) {
+    FakeTtyTree::MakeDir(proc + pid);
+    if (comm != nullptr)
+      FakeTtyTree::WriteFile(proc + pid + "/comm", 0444, std::string(comm) + "\n");
+    FakeTtyTree::MakeDir(proc + pid + "/fd");
+    for (const auto& [fd, target] : fds) FakeTtyTree::Symlink(target, proc + pid + "/fd/" + fd);
+  };
+  FakeTtyTree::WriteFile(tree_.Base() + "other", 0644);
+  process("100", "picocom", {{"0", "/dev/null"}, {"3", Node()}});
+  process("200", "bash", {{"0", tree_.Base() + "other"}, {"1", tree_.Base() + "gone"}});
+  process("300", nullptr, {{"5", Node()}});  // no comm to read
+  process(std::to_string(::getpid()), "plovik", {{"4", Node()}});
+  process("self", "plovik", {{"4", Node()}});
+  process("12ab", "odd", {{"4", Node()}});
+  FakeTtyTree::MakeDir(proc + "400");  // no fd folder
+  // The link text spells the node's path, but the target is another file: not a holder.
+  FakeTtyTree::Symlink(tree_.Base() + "other", tree_.Base() + "impostor");
+  process("500", "impostor", {{"3", tree_.Base() + "impostor"}});
+
+  PortRoots roots = tree_.Roots();
+  roots.proc = proc;
+  EXPECT_EQ(DescribeHolders("ttyUSB0", {}, roots),
+            (Lines{"open in picocom (pid 100)", "open in another process (pid 300)"}));
+  struct stat node {};
+  ASSERT_EQ(::stat(Node().c_str(), &node), 0);
+  EXPECT_EQ(ProcessesHolding(node, proc), (std::vector<pid_t>{100, 300}));
+  EXPECT_EQ(ProcessesHolding(node, tree_.Base() + "no-proc/"), std::vector<pid_t>{});
+}
+
+TEST_F(Holders, AnotherUsersDescriptorsStayUnseen) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  const std::string node = Node();
+  Child holder("root-holder", [&] {
+    if (::open(node.c_str(), O_RDONLY) < 0) ::_exit(3);
+  });
+  struct stat st {};
+  ASSERT_EQ(::stat(node.c_str(), &st), 0);
+  // As user 65534 the root process's table cannot be read: 1 holder seen would fail.
+  const int seen =
+      testing::RunUnprivileged([&] { return static_cast<int>(ProcessesHolding(st).size()); });
+  ASSERT_NE(seen, testing::kCouldNotDropRoot);
+  EXPECT_EQ(seen, 0);
+  EXPECT_EQ(ProcessesHolding(st), std::vector<pid_t>{holder.Pid()});
+}
+
+TEST_F(Holders, TheTooltipNeverOpensThePort) {
+  Child minicom("minicom");
+  Lock("ttyUSB0", AsciiLock(minicom.Pid()));
+  tree_.AddById("usb-1a86_USB_Serial-if00-port0", "../../ttyUSB0");
+  UniqueFd watch(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+  ASSERT_TRUE(watch.Valid());
+  ASSERT_GE(::inotify_add_watch(watch.Get(), Node().c_str(), IN_OPEN | IN_ACCESS), 0);
+
+  const Lines tooltip = DescribePort("ttyUSB0", tree_.Roots(), NoHardwareNames);
+  EXPECT_NE(std::find(tooltip.begin(), tooltip.end(),
+                      "locked by minicom (pid " + std::to_string(minicom.Pid()) + ")"),
+            tooltip.end());
+  StablePath("ttyUSB0", tree_.Roots());
+  alignas(inotify_event) char buffer[4096];
+  EXPECT_LT(::read(watch.Get(), buffer, sizeof buffer), 0) << "the node was opened";
+  EXPECT_EQ(errno, EAGAIN);
+}
+
+}  // namespace
+}  // namespace plovik
