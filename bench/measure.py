@@ -7,7 +7,8 @@ its baseline and given as a ratio with its goal; each measurement is a module of
   start-up   (startup.py) exec to the window mapped, seen from outside through X, the median
              over the runs, beside a bare GTK+ 2 window of the same size with one label;
   memory     (memory.py) VmRSS and VmHWM after the first tick with ten fake ports listed,
-             beside the same bare window (both in the private mount namespace);
+             beside the same bare window (both in the private mount namespace), beside
+             the previous build when given, and our resident pages by mapping;
   idle       (idle.py) processor time over a quiet interval, beside a bare window with no
              timer (and, for reference, one running an empty 100 ms timer), and the
              wake-ups per second of every thread;
@@ -47,7 +48,7 @@ def main():
     parser.add_argument("--storm-runs", type=int, default=5)
     parser.add_argument("--polling-seconds", type=float, default=20.0)
     parser.add_argument("--previous", help="another build's program, measured beside this "
-                        "one in the idle and latency sections")
+                        "one in the memory, idle and latency sections")
     parser.add_argument("--only", help="comma-separated sections to run (startup, memory, "
                         "idle, latency, storm, hardening, scan, tick, watch); all when "
                         "not given")
@@ -83,7 +84,8 @@ def main():
             startup.add_rows(table, startup_s, args.startup_runs)
         if runs("memory"):
             progress("memory with ten ports")
-            memory.add_rows(table, memory.measure(session, plovik, bare, probe))
+            memory.add_rows(table, memory.measure(session, plovik, bare, probe,
+                                                    previous=previous))
         if runs("idle"):
             progress(f"idle cost over {args.idle_seconds:g} s")
             idle.add_rows(table, idle.measure(session, plovik, bare, args.idle_seconds, previous))
