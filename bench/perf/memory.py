@@ -21,8 +21,8 @@ def line_height(probe):
 
 
 def resident_by_mapping(pid):
-    """KiB of Rss and of dirty private pages (written by this process alone) per mapped file (by base name), for the heap, the
-    stacks and anonymous memory, from /proc/PID/smaps."""
+    """KiB of Rss and of dirty private pages (written by this process alone) per mapped file
+    (by base name), for the heap, the stacks and anonymous memory, from /proc/PID/smaps."""
     rss = collections.Counter()
     private = collections.Counter()
     name = None
