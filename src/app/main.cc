@@ -12,6 +12,7 @@
 #include "app/standard_descriptors.h"
 #include "app/window_constants.h"
 #include "toolkit/application.h"
+#include "toolkit/clipboard.h"
 #include "toolkit/instance.h"
 
 namespace {
@@ -86,5 +87,8 @@ int main(int argc, char** argv) {
     Application().SetMainForm(&form1);
     Application().Run();
   }
+  // The window and its timers are gone; what the last click copied stays on the clipboard
+  // where the desktop runs a clipboard manager to keep it.
+  TClipboard::HandToManager(std::chrono::milliseconds(kClipboardHandOverMilliseconds));
   return Finish(0);
 }
