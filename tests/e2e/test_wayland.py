@@ -11,6 +11,7 @@ from plovik_e2e.base import line_height  # noqa: E402
 from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
 from plovik_e2e.listview import SENTINEL  # noqa: E402
 from plovik_e2e.program import Program  # noqa: E402
+from plovik_e2e.readme import config_line  # noqa: E402
 from plovik_e2e.tooltip import TooltipReader  # noqa: E402
 from plovik_e2e.wayland import SwaySession, sway_available  # noqa: E402
 
@@ -161,6 +162,39 @@ class UnderSway(SwayCase):
         # About two seconds later the resting title is back.
         wait_until(lambda: self.view()[0]["name"] == RESTING_TITLE, "the resting title again",
                    timeout=EVENT_TIMEOUT + 2.0)
+
+
+class ReadmeLine(SwayCase):
+    """sway with the line the README gives for its configuration."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.own = SwaySession(config_lines=[config_line("~/.config/sway/config")]).__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.own.__exit__(None, None, None)
+
+    def sway(self):
+        return self.own
+
+    def test_places_the_window_top_right_on_every_workspace_and_leaves_it_there(self):
+        out = self.session.output_rect()
+        node, floating = self.view()
+        self.assertTrue(floating)
+        self.assertTrue(node["sticky"])
+        corner = (out["width"] - node["rect"]["width"], 0)
+        wait_until(lambda: self.frame_corner() == corner, "the window in the top right corner")
+        left, top, width, _ = self.window.geometry()
+        self.assertEqual(left + width + node["current_border_width"], out["width"])
+        # Moved elsewhere by the user, it stays there through a notice in its title.
+        self.session.swaymsg(f"[pid={self.pid}] move position 100 100")
+        wait_until(lambda: self.frame_corner() == (100, 100), "sway moves the window")
+        self.devices.add_usb("ttyUSB1")
+        wait_until(lambda: self.view()[0]["name"] == "☑  ttyUSB1", "the notice in sway's title")
+        wait_until(lambda: self.view()[0]["name"] == RESTING_TITLE, "the resting title again",
+                   timeout=EVENT_TIMEOUT + 2.0)
+        self.assertEqual(self.frame_corner(), (100, 100))
 
 
 if __name__ == "__main__":
