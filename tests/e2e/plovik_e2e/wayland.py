@@ -9,7 +9,6 @@ would. X clients (the program, xprop) reach the session's Xwayland like any X di
 import glob
 import json
 import os
-import select
 import shutil
 import signal
 import subprocess
@@ -18,10 +17,10 @@ import time
 
 from Xlib import display as xdisplay
 
+from .wayland_pointer import Pointer, pointer_client_built
+
 # The user the compositor runs as: nobody, whom every Debian system has.
 SESSION_UID = 65534
-# Buttons as the kernel's input codes name them.
-BTN_LEFT = 0x110
 # How long starting the compositor, Xwayland or a client may take on a loaded machine.
 START_TIMEOUT = 30.0
 PROGRAMS = ("sway", "swaymsg", "Xwayland", "wl-paste", "wl-copy", "setpriv", "xhost")
@@ -34,8 +33,7 @@ def sway_available():
     missing = [p for p in PROGRAMS if shutil.which(p) is None]
     if missing:
         return False, "not installed: " + ", ".join(missing)
-    pointer = os.environ.get("PLOVIK_VIRTUAL_POINTER", "")
-    if not pointer or not os.access(pointer, os.X_OK):
+    if not pointer_client_built():
         return False, "the virtual pointer client was not built (no wayland-scanner)"
     return True, ""
 
@@ -295,46 +293,3 @@ def _wait_gone(pid, timeout=10.0):
         os.kill(pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
-
-
-class Pointer:
-    """A virtual pointer on the session's seat, driven through the client built from the
-    protocol's description; each call returns once the compositor has processed it."""
-
-    def __init__(self, session):
-        self.session = session
-        self._proc = subprocess.Popen(
-            session.as_user([os.environ["PLOVIK_VIRTUAL_POINTER"]]), env=session.user_env(),
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        self._expect_ok("adding the pointer")
-
-    def _expect_ok(self, what):
-        # A guard only: the answer comes as soon as the compositor has done it.
-        ready, _, _ = select.select([self._proc.stdout], [], [], START_TIMEOUT)
-        line = self._proc.stdout.readline() if ready else "(no answer)"
-        if line != "ok\n":
-            self._proc.wait(timeout=10)
-            raise AssertionError(f"virtual pointer failed {what}: {self._proc.stderr.read()}")
-
-    def _send(self, command):
-        self._proc.stdin.write(command + "\n")
-        self._proc.stdin.flush()
-        self._expect_ok(command)
-
-    def move(self, x, y):
-        """To (x, y) on the output, in pixels."""
-        self._send(f"move {x} {y} {self.session.width} {self.session.height}")
-
-    def click(self, button=BTN_LEFT):
-        self._send(f"click {button}")
-
-    def close(self):
-        if self._proc.poll() is None:
-            self._proc.stdin.close()
-            try:
-                self._proc.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self._proc.kill()
-                self._proc.wait()
-        for f in (self._proc.stdout, self._proc.stderr):
-            f.close()
