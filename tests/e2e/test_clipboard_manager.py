@@ -14,7 +14,7 @@ from plovik_e2e.base import (FakeTreeCase, setUpModule,  # noqa: E402,F401
 from plovik_e2e.clipboard_manager import (SilentManager, XfceManager,  # noqa: E402
                                           xfsettingsd_available)
 from plovik_e2e.listview import SENTINEL  # noqa: E402
-from plovik_e2e.program import wait_gone  # noqa: E402
+from plovik_e2e.program import Program, wait_gone  # noqa: E402
 
 PATH = b"/dev/ttyUSB0\n"
 # Every text format the program serves for an ASCII path.
@@ -79,6 +79,20 @@ class WithSilentManager(ExitCase):
         self.copy_row()
         self.assertEqual(self.exit_from_menu(), 0)
         self.assertEqual(self.manager.requests, [("SAVE_TARGETS", TEXT_TARGETS)])
+
+    def test_a_new_start_opens_its_window_while_the_last_one_hands_over(self):
+        self.start()
+        self.copy_row()
+        self.window.click(75, 40, button=3)
+        time.sleep(0.3)
+        self.session.run(["xdotool", "key", "Down", "Down", "Down", "Return"], check=True)
+        # Asked, the manager keeps the closing program waiting for an answer.
+        self.assertTrue(self.manager.asked.wait(timeout=30))
+        again = Program(self.session, wrapper=self.devices.launcher()).start()
+        self.addCleanup(again.stop)
+        again.wait_window()
+        self.assertEqual(again.stderr(), "", "not turned away as a second start")
+        self.assertEqual(self.program.wait_exit(timeout=30), 0)
 
     def test_nothing_is_handed_over_when_the_clipboard_is_not_ours(self):
         for case in ("never copied", "taken by another program"):
