@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/app_icons.h"
@@ -12,6 +13,7 @@
 #include "app/standard_descriptors.h"
 #include "app/window_constants.h"
 #include "toolkit/application.h"
+#include "toolkit/clipboard.h"
 #include "toolkit/instance.h"
 
 namespace {
@@ -60,17 +62,18 @@ int main(int argc, char** argv) {
 
   // One window per screen: a second start only brings the first one's window forward,
   // before anything of its own could touch a port or the sound device.
-  TInstance instance(kInstanceName);
-  switch (instance.ClaimOrActivate(std::chrono::milliseconds(kInstanceWaitMilliseconds))) {
+  std::optional<TInstance> instance;
+  instance.emplace(kInstanceName);
+  switch (instance->ClaimOrActivate(std::chrono::milliseconds(kInstanceWaitMilliseconds))) {
     case TInstance::TClaim::kFirst:
       break;
     case TInstance::TClaim::kActivated:
       std::fprintf(stderr, "plovik: already running on %s; its window is brought to the front\n",
-                   instance.DisplayName().c_str());
+                   instance->DisplayName().c_str());
       return Finish(0);
     case TInstance::TClaim::kNoWindow:
       std::fprintf(stderr, "plovik: already running on %s; its window has not appeared yet\n",
-                   instance.DisplayName().c_str());
+                   instance->DisplayName().c_str());
       return Finish(0);
   }
 
@@ -80,11 +83,16 @@ int main(int argc, char** argv) {
     // Decoding and handing over eight icon images takes longer than showing the window,
     // so the icons follow right after it appears.
     form1.OnMapped = [&form1, &instance] {
-      instance.Publish(form1);
+      instance->Publish(form1);
       SetAppIcons(form1);
     };
     Application().SetMainForm(&form1);
     Application().Run();
   }
+  // The window and its timers are gone, and with the claim the display is free for the
+  // next start; what the last click copied stays on the clipboard where the desktop runs a
+  // clipboard manager to keep it.
+  instance.reset();
+  TClipboard::HandToManager(std::chrono::milliseconds(kClipboardHandOverMilliseconds));
   return Finish(0);
 }

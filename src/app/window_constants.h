@@ -22,6 +22,10 @@ inline constexpr unsigned int kTickMilliseconds = 100;
 inline constexpr const char* kInstanceName = "PLOVIK";
 inline constexpr int kInstanceWaitMilliseconds = 5000;
 
+// At exit, how long a clipboard manager may take to copy what we serve on the clipboard;
+// one that answers takes a few milliseconds.
+inline constexpr int kClipboardHandOverMilliseconds = 2000;
+
 // The one option of the program's own: where the window opens.
 inline constexpr const char* kGeometryOption = "--geometry";
 inline constexpr const char* kGeometryShortOption = "-geometry";

@@ -11,12 +11,14 @@ import time
 class XSession:
     """Starts Xvfb (display picked by the server itself) and a window manager, waits until
     both accept clients, and stops both by process id. Use as a context manager.
-    `window_manager` is "openbox" (also True), "i3", or None for none."""
+    `window_manager` is "openbox" (also True), "i3", or None for none; `config_lines` are
+    added to i3's configuration."""
 
-    def __init__(self, width=1024, height=768, window_manager="openbox"):
+    def __init__(self, width=1024, height=768, window_manager="openbox", config_lines=()):
         self.width = width
         self.height = height
         self.window_manager = window_manager
+        self.config_lines = list(config_lines)
         self.display = None
         self.env = None
         self._xvfb = None
@@ -59,7 +61,10 @@ class XSession:
             config = os.path.join(self.env["XDG_CONFIG_HOME"], "i3", "config")
             os.makedirs(os.path.dirname(config))
             with open(config, "w") as f:
-                f.write("font pango:DejaVu Sans 8\n")
+                # Without the header i3 takes the file for its old format and converts it,
+                # losing lines such as for_window.
+                f.write("# i3 config file (v4)\nfont pango:DejaVu Sans 8\n")
+                f.writelines(line + "\n" for line in self.config_lines)
             self._start_wm(["i3", "-c", config], "i3")
         elif self.window_manager:
             raise ValueError(f"unknown window manager {self.window_manager!r}")
