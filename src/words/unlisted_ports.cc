@@ -104,7 +104,7 @@ std::string Reason(const std::string& name, const struct stat& node, const PortR
 
 std::vector<std::string> Explain(const PortRoots& roots, LazyFacts facts) {
   PortNameList unlisted;
-  for (const std::string& name : ListTtyClassEntries(roots.ttyClass)) {
+  for (const std::string& name : ListTtyClassEntries(roots.ttyClass).names) {
     if (!IsBareName(name)) continue;
     if (!IsDirectory(roots.ttyClass + name + "/device/driver")) continue;
     struct stat node {};
