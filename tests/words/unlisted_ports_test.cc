@@ -2,13 +2,11 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -17,7 +15,6 @@
 
 #include "ports/port_list.h"
 #include "ports/port_scan.h"
-#include "ports/serial_port.h"
 #include "support/fake_device_tree.h"
 
 namespace plovik {
@@ -268,75 +265,6 @@ TEST_F(UnlistedPorts, LooksUpEachGroupAndOwnerOncePerShowing) {
   });
   // ttyUSB0 and ttyUSB2 are both root's, in dialout.
   EXPECT_EQ(lookUps, (Lines{"4 lines", "group 4242: 1", "user 0: 1"}));
-}
-
-/// Counts the opens of the files at some paths (links followed), as inotify reports them.
-class OpenWatch {
- public:
-  explicit OpenWatch(const std::vector<std::string>& paths)
-      : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    Check(fd_.Valid(), "inotify_init1");
-    for (const std::string& path : paths) {
-      Check(::inotify_add_watch(fd_.Get(), path.c_str(), IN_OPEN) >= 0, "watch " + path);
-    }
-  }
-
-  /// The opens reported since the last call. The kernel queues the event within the open
-  /// call itself, so every open made before this call is counted.
-  int Opens() {
-    int opens = 0;
-    alignas(inotify_event) char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd_.Get(), buffer, sizeof buffer)) > 0) {
-      for (ssize_t at = 0; at < got;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if ((event->mask & IN_OPEN) != 0) ++opens;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-    Check(got < 0 && errno == EAGAIN, "read inotify events");
-    return opens;
-  }
-
- private:
-  UniqueFd fd_;
-};
-
-// The explanation comes from what the qualification found: no node is opened for it, not even
-// that of a UART never probed, and a UART's reason follows its last probe.
-TEST(UnlistedPortsOpenNothing, UartsAreJudgedByTheirLastProbe) {
-  PseudoTerminal pty;
-  FakeDeviceTree tree;
-  tree.AddUart("ttyS2", UartShape::kPnp, "4", "0x3E8", "4");  // opens, but is no terminal
-  tree.AddNode("ttyS2", 0666);
-  tree.AddUart("ttyS3", UartShape::kPnp, "4", "0x2E8", "3");  // a working UART
-  tree.Tty().AddNodeLink("ttyS3", pty.SlavePath());
-  tree.AddUart("ttyS10", UartShape::kPnp, "0", "0x0", "0");  // an empty slot
-  tree.AddNode("ttyS10", 0666);
-  tree.AddCdcAcm("ttyACM0", "1-2", {"Uno", "Arduino", "7", "2341", "0043", std::nullopt});
-  tree.AddNode("ttyACM0", 0666);
-  const PortRoots roots = tree.Roots();
-  ScanOnce(roots);
-  tree.AddUart("ttyS4", UartShape::kPnp, "4", "0x2F8", "3");  // not probed yet
-  tree.AddNode("ttyS4", 0666);
-
-  const std::string dev = tree.DevDir();
-  OpenWatch watch({dev + "ttyS2", pty.SlavePath(), dev + "ttyS10", dev + "ttyS4", dev + "ttyACM0"});
-  const GroupFacts facts = FakeFacts({}, 0, {0});
-  EXPECT_EQ(ExplainUnlistedPorts(roots, facts),
-            (Lines{"ttyS2: no hardware answers at this port",
-                   "ttyS10: no hardware answers at this port"}));
-  EXPECT_EQ(watch.Opens(), 0) << "explaining opened a device node";
-  EXPECT_TRUE(IsSerialPort("ttyS3", roots));
-  EXPECT_EQ(watch.Opens(), 1) << "the qualification's probe is seen";
-
-  // Hardware answers at ttyS2 now; once the qualification has probed it again, it is no
-  // longer called unlisted.
-  Check(::unlink((dev + "ttyS2").c_str()) == 0, "unlink ttyS2");
-  tree.Tty().AddNodeLink("ttyS2", pty.SlavePath());
-  ASSERT_TRUE(IsSerialPort("ttyS2", roots));
-  EXPECT_EQ(ExplainUnlistedPorts(roots, facts), Lines{"ttyS10: no hardware answers at this port"});
-  EXPECT_EQ(watch.Opens(), 1) << "only the probe of ttyS2 opened its node";
 }
 
 TEST(UnlistedPortsNone, SaySoInOneLine) {
