@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "facts/stable_paths.h"
+#include "ports/serial_port.h"
 #include "support/fake_device_tree.h"
 #include "words/port_details.h"
 #include "words/unlisted_ports.h"
@@ -222,6 +223,8 @@ void BM_StablePath(benchmark::State& state) {
 void BM_ExplainUnlistedPorts(benchmark::State& state) {
   const PortRoots roots = BusyClass().Roots();
   const GroupFacts facts = CurrentGroupFacts();
+  // The program's scan has probed the UARTs before any tooltip shows.
+  for (int i = 0; i < 4; ++i) IsSerialPort("ttyS" + std::to_string(i), roots);
   std::size_t lines = 0;
   for (auto _ : state) {
     lines = ExplainUnlistedPorts(roots, facts).size();

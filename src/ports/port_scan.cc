@@ -1,20 +1,25 @@
 #include "ports/port_scan.h"
 
 #include "ports/port_sort.h"
+#include "ports/probe_memory.h"
 #include "ports/serial_port.h"
-#include "ports/tty_class_entries.h"
 
 namespace plovik {
 
-void ScanPorts(const PortRoots& roots) {
+void ScanPorts(const PortRoots& roots, TtyClassLister list) {
   if (!PortList) return;
-  PortNameList& list = *PortList;
-  list.Clear();
+  TtyClassListing listing = list(roots.ttyClass);
+  if (listing.end == WalkEnd::kCutShort) return;
+  // The listing is complete (or there is no directory): probe answers of names it no longer
+  // holds are of no use.
+  KeepProbesOf(listing.names, roots);
+  PortNameList& ports = *PortList;
+  ports.Clear();
   // An entry that vanishes between the walk and its test is rejected by IsSerialPort.
-  for (std::string& name : ListTtyClassEntries(roots.ttyClass)) {
-    if (IsSerialPort(name, roots)) list.Append(std::move(name));
+  for (std::string& name : listing.names) {
+    if (IsSerialPort(name, roots)) ports.Append(std::move(name));
   }
-  SortPortNames(list);
+  SortPortNames(ports);
 }
 
 }  // namespace plovik

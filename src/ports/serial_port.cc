@@ -7,14 +7,10 @@
 
 #include "os/paths.h"
 #include "os/unique_fd.h"
+#include "ports/probe_memory.h"
 
 namespace plovik {
 namespace {
-
-/// The attribute counts as present when it exists and is not a directory (links followed).
-bool AttributePresent(const std::string& path) {
-  return ::access(path.c_str(), F_OK) == 0 && !IsDirectory(path);
-}
 
 /// Opens `node` without becoming its controlling terminal and without waiting for modem
 /// lines, and asks for its terminal settings. Every failure means "not a terminal"; the
@@ -29,25 +25,44 @@ bool AnswersTerminalRequest(const char* node) noexcept {
 
 }  // namespace
 
-bool IsSerialPort(const std::string& name, const PortRoots& roots) {
+bool HasTypeAttribute(const std::string& name, const PortRoots& roots) {
+  const std::string path = roots.ttyClass + name + "/type";
+  return ::access(path.c_str(), F_OK) == 0 && !IsDirectory(path);
+}
+
+PortVerdict QualifyPort(const std::string& name, const PortRoots& roots) {
   // The class directory lists itself and its parent; neither is a port, and neither may
   // reach the file system below (dev + ".." is a readable directory for root). A directory
   // entry never contains '/', so a name that does is a path, not a port, and must not lead
   // the tests below into another directory.
-  if (!IsBareName(name)) return false;
+  if (!IsBareName(name)) return PortVerdict::kNotAName;
 
   const std::string node = roots.dev + name;
-  // access() judges by the real user and group, which is who runs the program.
-  if (::access(node.c_str(), R_OK | W_OK) != 0) return false;
+  // access() judges by the real user and group, which is who runs the program. A probe
+  // answer kept from before stays: the node may come back with its permissions.
+  if (::access(node.c_str(), R_OK | W_OK) != 0) return PortVerdict::kNoReadWrite;
 
   const std::string entry = roots.ttyClass + name;
-  if (!IsDirectory(entry + "/device/driver")) return false;
+  if (!IsDirectory(entry + "/device/driver")) {
+    ForgetProbe(node);
+    return PortVerdict::kNoDriver;
+  }
 
   // Only ports whose class entry carries a type attribute (the UARTs) are probed: a fixed
   // UART port keeps its entry even where the kernel found no hardware behind it.
-  if (!AttributePresent(entry + "/type")) return true;
+  if (!HasTypeAttribute(name, roots)) {
+    ForgetProbe(node);
+    return PortVerdict::kPort;
+  }
 
-  return AnswersTerminalRequest(node.c_str());
+  const PortVerdict probed =
+      AnswersTerminalRequest(node.c_str()) ? PortVerdict::kPort : PortVerdict::kNoAnswer;
+  RememberProbe(node, probed);
+  return probed;
+}
+
+bool IsSerialPort(const std::string& name, const PortRoots& roots) {
+  return QualifyPort(name, roots) == PortVerdict::kPort;
 }
 
 }  // namespace plovik

@@ -1,10 +1,7 @@
 #include "ports/tty_class_entries.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-
-#include "os/unique_dir.h"
 
 namespace plovik {
 namespace {
@@ -17,26 +14,19 @@ bool IsSpecialFile(mode_t mode) {
 
 }  // namespace
 
-std::vector<std::string> ListTtyClassEntries(const std::string& classRoot) {
-  std::vector<std::string> names;
-  UniqueDir dir(::opendir(classRoot.c_str()));
-  // An unreadable or missing directory simply has no ports in it.
-  if (!dir.Valid()) return names;
-
-  const int dirFd = ::dirfd(dir.Get());
-  // readdir() gives nullptr both at the end and on a read error; either ends the walk with
-  // what was read so far.
-  while (const dirent* entry = ::readdir(dir.Get())) {
-    const char* name = entry->d_name;
-    if (IsHiddenName(name)) continue;
+TtyClassListing ListTtyClassEntries(const std::string& classRoot) {
+  TtyClassListing listing;
+  listing.end = WalkDirectory(classRoot, [&listing](int dirFd, const dirent& entry) {
+    const char* name = entry.d_name;
+    if (IsHiddenName(name)) return;
     // The class directory is a directory of symbolic links; follow them. Examining relative
     // to the open directory is the same as stat(classRoot + name).
     struct stat st {};
-    if (::fstatat(dirFd, name, &st, 0) != 0) continue;
-    if (IsSpecialFile(st.st_mode)) continue;
-    names.emplace_back(name);
-  }
-  return names;
+    if (::fstatat(dirFd, name, &st, 0) != 0) return;
+    if (IsSpecialFile(st.st_mode)) return;
+    listing.names.emplace_back(name);
+  });
+  return listing;
 }
 
 }  // namespace plovik

@@ -11,7 +11,8 @@
 namespace plovik {
 
 TPortNameFilter::TPortNameFilter(std::string ttyClassRoot) : classRoot_(std::move(ttyClassRoot)) {
-  for (std::string& name : ListTtyClassEntries(classRoot_)) remembered_.insert(std::move(name));
+  for (std::string& name : ListTtyClassEntries(classRoot_).names)
+    remembered_.insert(std::move(name));
 }
 
 bool TPortNameFilter::Passes(std::string_view name, uint32_t mask) {

@@ -112,7 +112,7 @@ std::vector<std::string> ExplainPortlessUsbDevices(const UsbRoots& roots,
                                                    HardwareNameLookup lookup) {
   // Interfaces are the entries with a ':' ("1-4:1.0"); devices and root hubs have none.
   std::vector<std::string> names;
-  for (std::string& name : ListTtyClassEntries(roots.usbDevices)) {
+  for (std::string& name : ListTtyClassEntries(roots.usbDevices).names) {
     if (IsBareName(name) && name.find(':') != std::string::npos) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ports/probe_memory.h"
 #include "ports/tty_class_entries.h"
 #include "support/fake_tty_tree.h"
 
@@ -27,12 +28,15 @@ Names SortedCopy(Names names) {
   return names;
 }
 
-/// The entries of `dir` in raw readdir order.
+/// The entries of `dir` in raw readdir order, without "." and "..".
 Names RawDirectoryOrder(const std::string& dir) {
   Names names;
   UniqueDir stream(::opendir(dir.c_str()));
   testing::Check(stream.Valid(), "opendir " + dir);
-  while (const dirent* entry = ::readdir(stream.Get())) names.emplace_back(entry->d_name);
+  while (const dirent* entry = ::readdir(stream.Get())) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
   return names;
 }
 
@@ -64,15 +68,23 @@ TEST(TtyClassEntries, PassesOverHiddenNamesSpecialFilesAndBrokenLinks) {
     ASSERT_EQ(::mknod((dir + "blockDevice").c_str(), S_IFBLK | 0600, makedev(7, 0)), 0);
   }
 
-  const Names entries = ListTtyClassEntries(dir);
-  EXPECT_EQ(SortedCopy(entries),
-            (Names{".", "..", "..x", "linkToDir", "linkToFile", "plainDir", "plainFile"}));
+  const TtyClassListing listing = ListTtyClassEntries(dir);
+  EXPECT_EQ(SortedCopy(listing.names),
+            (Names{"..x", "linkToDir", "linkToFile", "plainDir", "plainFile"}));
+  EXPECT_EQ(listing.end, WalkEnd::kComplete);
 }
 
 TEST(TtyClassEntries, KeepsTheDirectoryOrder) {
   FakeTtyTree tree;
   for (int i = 0; i < 40; ++i) FakeTtyTree::MakeDir(tree.ClassDir() + "e" + std::to_string(i));
-  EXPECT_EQ(ListTtyClassEntries(tree.ClassDir()), RawDirectoryOrder(tree.ClassDir()));
+  EXPECT_EQ(ListTtyClassEntries(tree.ClassDir()).names, RawDirectoryOrder(tree.ClassDir()));
+}
+
+TEST(TtyClassEntries, AMissingDirectoryCannotBeOpened) {
+  FakeTtyTree tree;
+  const TtyClassListing listing = ListTtyClassEntries(tree.Base() + "missing/");
+  EXPECT_EQ(listing.names, Names{});
+  EXPECT_EQ(listing.end, WalkEnd::kCannotOpen);
 }
 
 class ScanPortsTest : public ::testing::Test {
@@ -151,6 +163,40 @@ TEST_F(ScanPortsTest, MissingOrUnopenableClassDirectoryGivesAnEmptyListSilently)
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(PortList->Count(), 0) << classDir;
   }
+}
+
+/// The class directory as a reading that fails after its first entry would give it.
+TtyClassListing CutShortAfterOneEntry(const std::string& classRoot) {
+  TtyClassListing listing = ListTtyClassEntries(classRoot);
+  if (listing.names.size() > 1) listing.names.resize(1);
+  listing.end = WalkEnd::kCutShort;
+  return listing;
+}
+
+// The entries a failed reading did not deliver may be ports that are there: a rescan cut
+// short leaves the list as it was, while the next complete one brings it up to date.
+TEST_F(ScanPortsTest, ARescanCutShortKeepsTheListItHad) {
+  for (const char* name : {"ttyUSB0", "ttyACM0", "ttyAMA0"}) AddUsbPort(name);
+  const Names all = {"ttyACM0", "ttyAMA0", "ttyUSB0"};
+  ASSERT_EQ(Scan(), all);
+  AddUsbPort("ttyUSB1");
+  ScanPorts(tree_.Roots(), CutShortAfterOneEntry);
+  EXPECT_EQ(PortList->Names(), all);
+  EXPECT_EQ(Scan(), (Names{"ttyACM0", "ttyAMA0", "ttyUSB0", "ttyUSB1"}));
+}
+
+// Probe answers are kept for the UARTs the class directory holds, and for no other name.
+TEST_F(ScanPortsTest, KeepsProbeAnswersOnlyForNamesInTheClassDirectory) {
+  for (const char* name : {"ttyS0", "ttyS1"}) {  // UARTs without hardware
+    tree_.AddClassEntry(name, Driver::kDirectory, TypeAttr::kFile);
+    tree_.AddNodeLink(name, "/dev/null");
+  }
+  ASSERT_EQ(Scan(), Names{});
+  EXPECT_EQ(LastProbeVerdict("ttyS1", tree_.Roots()), PortVerdict::kNoAnswer);
+  ASSERT_EQ(::unlink((tree_.ClassDir() + "ttyS1").c_str()), 0);  // its node stays behind
+  ASSERT_EQ(Scan(), Names{});
+  EXPECT_EQ(LastProbeVerdict("ttyS0", tree_.Roots()), PortVerdict::kNoAnswer);
+  EXPECT_EQ(LastProbeVerdict("ttyS1", tree_.Roots()), std::nullopt);
 }
 
 // Root may open any directory, so the unreadable case runs as an unprivileged user. Both class

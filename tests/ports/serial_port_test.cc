@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ports/probe_memory.h"
 #include "support/fake_tty_tree.h"
 
 namespace plovik {
@@ -67,29 +69,60 @@ class SerialPortDecision : public ::testing::Test {
 };
 
 TEST_F(SerialPortDecision, EachRowOfTheDecision) {
+  using V = PortVerdict;
+  constexpr std::optional<V> kNoProbe;
   struct Row {
     const char* name;
-    bool expected;
+    V verdict;
+    std::optional<V> probed;  ///< the probe answer kept afterwards
     const char* why;
   };
   const std::vector<Row> rows = {
-      {"ttyS0", true, "type attribute present, the terminal probe succeeds"},
-      {"ttyS1", false, "type attribute present, TCGETS fails on /dev/null"},
-      {"ttyS2", false, "type attribute present, the open fails"},
-      {"ttyUSB0", true, "driver bound, no type attribute: accepted without a probe"},
-      {"ttyUSB1", false, "the device node is missing"},
-      {"ttyGone", false, "the device node is a link to nothing"},
-      {"ttyUSB2", true, "a type attribute that is a directory counts as absent"},
-      {"ttyUSB3", true, "a type attribute that links to a directory counts as absent"},
-      {"ttyUSB4", true, "a type attribute that links to nothing counts as absent"},
-      {"tty1", false, "no driver link (a virtual console)"},
-      {"ttyX0", false, "the driver link leads to a regular file"},
-      {"ttyX1", false, "the driver link leads nowhere"},
-      {"sda1", false, "a device with no TTY class entry"},
+      {"ttyS0", V::kPort, V::kPort, "type attribute present, the terminal probe succeeds"},
+      {"ttyS1", V::kNoAnswer, V::kNoAnswer, "type attribute present, TCGETS fails on /dev/null"},
+      {"ttyS2", V::kNoAnswer, V::kNoAnswer, "type attribute present, the open fails"},
+      {"ttyUSB0", V::kPort, kNoProbe, "driver bound, no type attribute: accepted without a probe"},
+      {"ttyUSB1", V::kNoReadWrite, kNoProbe, "the device node is missing"},
+      {"ttyGone", V::kNoReadWrite, kNoProbe, "the device node is a link to nothing"},
+      {"ttyUSB2", V::kPort, kNoProbe, "a type attribute that is a directory counts as absent"},
+      {"ttyUSB3", V::kPort, kNoProbe,
+       "a type attribute that links to a directory counts as absent"},
+      {"ttyUSB4", V::kPort, kNoProbe, "a type attribute that links to nothing counts as absent"},
+      {"tty1", V::kNoDriver, kNoProbe, "no driver link (a virtual console)"},
+      {"ttyX0", V::kNoDriver, kNoProbe, "the driver link leads to a regular file"},
+      {"ttyX1", V::kNoDriver, kNoProbe, "the driver link leads nowhere"},
+      {"sda1", V::kNoDriver, kNoProbe, "a device with no TTY class entry"},
+      {"..", V::kNotAName, kNoProbe, "the class directory's parent"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(IsSerialPort(row.name, tree_.Roots()), row.expected) << row.name << ": " << row.why;
+    EXPECT_EQ(QualifyPort(row.name, tree_.Roots()), row.verdict) << row.name << ": " << row.why;
+    EXPECT_EQ(IsSerialPort(row.name, tree_.Roots()), row.verdict == V::kPort) << row.name;
+    EXPECT_EQ(LastProbeVerdict(row.name, tree_.Roots()), row.probed) << row.name << ": " << row.why;
   }
+}
+
+// The answer kept is the last probe's, and goes once the name needs no probe; answers kept
+// for one device directory say nothing about a name under another.
+TEST_F(SerialPortDecision, TheProbeAnswerKeptFollowsTheLastQualification) {
+  const PortRoots roots = tree_.Roots();
+  ASSERT_EQ(QualifyPort("ttyS1", roots), PortVerdict::kNoAnswer);
+  ASSERT_EQ(::unlink((tree_.DevDir() + "ttyS1").c_str()), 0);
+  tree_.AddNodeLink("ttyS1", pty_.SlavePath());  // hardware answers now
+  EXPECT_EQ(LastProbeVerdict("ttyS1", roots), PortVerdict::kNoAnswer) << "nothing probed yet";
+  ASSERT_EQ(QualifyPort("ttyS1", roots), PortVerdict::kPort);
+  EXPECT_EQ(LastProbeVerdict("ttyS1", roots), PortVerdict::kPort);
+
+  FakeTtyTree other;
+  EXPECT_EQ(LastProbeVerdict("ttyS1", other.Roots()), std::nullopt);
+
+  ASSERT_EQ(::unlink((tree_.Base() + "devices/ttyS1/type").c_str()), 0);
+  ASSERT_EQ(QualifyPort("ttyS1", roots), PortVerdict::kPort);
+  EXPECT_EQ(LastProbeVerdict("ttyS1", roots), std::nullopt) << "no type attribute, no probe";
+
+  ASSERT_EQ(QualifyPort("ttyS0", roots), PortVerdict::kPort);
+  ASSERT_EQ(::unlink((tree_.ClassDir() + "ttyS0").c_str()), 0);  // the class entry goes
+  ASSERT_EQ(QualifyPort("ttyS0", roots), PortVerdict::kNoDriver);
+  EXPECT_EQ(LastProbeVerdict("ttyS0", roots), std::nullopt);
 }
 
 TEST_F(SerialPortDecision, TheDeviceIsClosedAgainOnEveryProbe) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/serial_port.h"
 #include "recording_surface.h"
 #include "support/fake_tty_tree.h"
 #include "support/fake_usb_bus.h"
@@ -161,7 +162,9 @@ TEST_F(HintTest, ReadsTheSystemEachTimeItIsAskedFor) {
 
   EXPECT_EQ(HintAtPoint(75, 5), Lines{kEveryPortListed});
   tree_.AddClassEntry("ttyS3", Driver::kDirectory, TypeAttr::kFile);
-  tree_.AddNodeLink("ttyS3", "/dev/null");  // a UART slot with no hardware behind it
+  // A UART slot with no hardware behind it.
+  tree_.AddNodeLink("ttyS3", "/dev/null");
+  ASSERT_FALSE(IsSerialPort("ttyS3", tree_.Roots()));  // as its arrival is qualified
   const Lines blank = HintAtPoint(75, 5);
   ASSERT_EQ(blank.size(), 1u);
   EXPECT_NE(blank[0].find("ttyS3"), std::string::npos) << blank[0];
@@ -170,6 +173,7 @@ TEST_F(HintTest, ReadsTheSystemEachTimeItIsAskedFor) {
 TEST_F(HintTest, WhereNoListedPortStandsItExplainsTheUnlistedOnes) {
   tree_.AddClassEntry("ttyS3", Driver::kDirectory, TypeAttr::kFile);
   tree_.AddNodeLink("ttyS3", "/dev/null");
+  ASSERT_FALSE(IsSerialPort("ttyS3", tree_.Roots()));  // as its arrival is qualified
   struct Spot {
     const char* what;
     int32_t shown;  // entries when the view was drawn
@@ -217,6 +221,7 @@ TEST_F(HintTest, TheBlankPlaceTellsDeparturesThenPortlessDevicesThenUnlistedPort
   Show(1, 0);
   tree_.AddClassEntry("ttyS3", Driver::kDirectory, TypeAttr::kFile);
   tree_.AddNodeLink("ttyS3", "/dev/null");
+  ASSERT_FALSE(IsSerialPort("ttyS3", tree_.Roots()));  // as its arrival is qualified
   plovik::testing::FakeDeviceTree usb;
   plovik::testing::FakeUsbBus bus(usb);
   bus.AddDevice("1-4", "1a86", "7523", "USB Serial");

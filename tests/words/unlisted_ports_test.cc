@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ports/port_list.h"
+#include "ports/port_scan.h"
 #include "support/fake_device_tree.h"
 
 namespace plovik {
@@ -73,6 +75,14 @@ Lines RunAs(const std::vector<gid_t>& groups, const std::function<Lines()>& body
   return lines;
 }
 
+/// The port scan the program makes at its start (and at "scan ports"): it qualifies every
+/// class entry, which probes the UARTs.
+void ScanOnce(const PortRoots& roots) {
+  PortList.emplace();
+  ScanPorts(roots);
+  PortList.reset();
+}
+
 /// Group facts for user "alice" with fixed databases: uid 0 is "root", and `kDialout` is
 /// "dialout" listing `members`; other ids are unknown.
 GroupFacts FakeFacts(std::vector<std::string> members, std::optional<gid_t> primary,
@@ -124,7 +134,10 @@ class UnlistedPorts : public ::testing::Test {
 
   Lines ExplainAs(const std::vector<gid_t>& groups, const GroupFacts& facts) {
     const PortRoots roots = tree_.Roots();
-    return RunAs(groups, [&] { return ExplainUnlistedPorts(roots, facts); });
+    return RunAs(groups, [&] {
+      ScanOnce(roots);
+      return ExplainUnlistedPorts(roots, facts);
+    });
   }
 
   PseudoTerminal pty_;
@@ -208,7 +221,10 @@ TEST_F(UnlistedPorts, UnknownOwnerAndGroupAreShownAsNumbers) {
 // databases know nothing of gid 4242, so it is shown by number.
 TEST_F(UnlistedPorts, AUserInTheGroupMissesOnlyWhatTheGroupCannotOpen) {
   const PortRoots roots = tree_.Roots();
-  const Lines lines = RunAs({kPlugdev, kDialout}, [&] { return ExplainUnlistedPorts(roots); });
+  const Lines lines = RunAs({kPlugdev, kDialout}, [&] {
+    ScanOnce(roots);
+    return ExplainUnlistedPorts(roots);
+  });
   const Lines expected = {
       "ttyS2: no hardware answers at this port",
       "ttyS10: no hardware answers at this port",
@@ -219,11 +235,36 @@ TEST_F(UnlistedPorts, AUserInTheGroupMissesOnlyWhatTheGroupCannotOpen) {
 }
 
 TEST_F(UnlistedPorts, RootMissesOnlyTheUartsWithoutHardwareAndClosesWhatItProbed) {
+  ScanOnce(tree_.Roots());
   const int before = OpenDescriptorCount();
   const Lines expected = {"ttyS2: no hardware answers at this port",
                           "ttyS10: no hardware answers at this port"};
   EXPECT_EQ(ExplainUnlistedPorts(tree_.Roots(), FakeFacts({}, 0, {0})), expected);
   EXPECT_EQ(OpenDescriptorCount(), before);
+}
+
+// Each group and owner is looked up once per showing, however many ports share them: a
+// look-up may wait on a directory server.
+TEST_F(UnlistedPorts, LooksUpEachGroupAndOwnerOncePerShowing) {
+  const PortRoots roots = tree_.Roots();
+  const Lines lookUps = RunAs({}, [&] {
+    ScanOnce(roots);
+    std::map<std::string, int> asked;
+    GroupFacts facts = FakeFacts({"bob"}, 100, {kNobody});
+    facts.groupById = [&asked, groups = facts.groupById](gid_t gid) {
+      ++asked["group " + std::to_string(gid)];
+      return groups(gid);
+    };
+    facts.userById = [&asked, users = facts.userById](uid_t uid) {
+      ++asked["user " + std::to_string(uid)];
+      return users(uid);
+    };
+    Lines seen = {std::to_string(ExplainUnlistedPorts(roots, facts).size()) + " lines"};
+    for (const auto& [what, times] : asked) seen.push_back(what + ": " + std::to_string(times));
+    return seen;
+  });
+  // ttyUSB0 and ttyUSB2 are both root's, in dialout.
+  EXPECT_EQ(lookUps, (Lines{"4 lines", "group 4242: 1", "user 0: 1"}));
 }
 
 TEST(UnlistedPortsNone, SaySoInOneLine) {

@@ -107,6 +107,16 @@ class FakeDevices:
         self._class_entry(name, driver=True, type_attr=True)
         os.symlink(os.path.join(self.real_dev, "null"), os.path.join(self.dev, name))
 
+    def add_silent_uart(self, name, uart_type="4"):
+        """A UART whose node, a regular file every user may read and write, opens but is no
+        terminal; with `uart_type` "0", a slot where the kernel found no chip."""
+        entry = self._class_entry(name, driver=True, type_attr=True)
+        with open(os.path.join(entry, "type"), "w") as f:
+            f.write(uart_type + "\n")
+        node = os.path.join(self.dev, name)
+        open(node, "w").close()
+        os.chmod(node, 0o666)
+
     def add_usb(self, name):
         """A USB adapter: driver bound, no type attribute, node read-write for the user.
         The class entry is made first and the node last, as the kernel does."""
