@@ -52,5 +52,7 @@ inline constexpr int64_t kNoticeTimeoutMs = 2000;
 inline constexpr const char* kArrivalMark = "\u2611";    // ☑
 inline constexpr const char* kDepartureMark = "\u2612";  // ☒
 inline constexpr const char* kNoticeSeparator = "  ";
+/// The window title while no notice is up.
+inline constexpr const char* kRestingTitle = "TTY ports :";
 
 }  // namespace plovik
