@@ -33,6 +33,7 @@
 #include "sound/sound_library.h"
 #include "support/fake_tty_tree.h"
 #include "support/view_state_reset.h"
+#include "view/list_events.h"
 #include "view/list_render.h"
 #include "view/list_surface.h"
 #include "view/row_flash.h"
@@ -40,6 +41,7 @@
 #include "watch/event_application.h"
 #include "watch/event_ring.h"
 #include "watch/ring_test_access.h"
+#include "watch/title_notice.h"
 #include "watch/watch_constants.h"
 #include "watch/window_title.h"
 
@@ -102,7 +104,8 @@ void StartList() {
 
 /// The four stages of the refresh tick, in their order.
 void Tick(CountingSurface& view, TEventRing& ring) {
-  ApplyDeviceEvents(view, MilliClock, QualifyInTree, ring);
+  static TListEvents events;
+  ApplyDeviceEvents(view, events, MilliClock, QualifyInTree, ring);
   RenderListIfPending(view);
   UpdateRowFlash(view);
   ExpireTitleNotice(view, MilliClock);

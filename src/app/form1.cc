@@ -4,16 +4,16 @@
 #include <algorithm>
 
 #include "app/window_constants.h"
-#include "facts/departure_memory.h"
+#include "facts/port_list_rebuild.h"
 #include "os/clock.h"
 #include "os/thread.h"
 #include "ports/port_list.h"
-#include "ports/port_scan.h"
 #include "sound/sound_library.h"
 #include "sound/sound_thread.h"
 #include "toolkit/clipboard.h"
 #include "toolkit/mouse.h"
 #include "view/click_copy.h"
+#include "view/list_events.h"
 #include "view/list_render.h"
 #include "view/navigation.h"
 #include "view/row_bands.h"
@@ -23,8 +23,16 @@
 #include "watch/check_thread.h"
 #include "watch/event_application.h"
 #include "watch/event_ring.h"
+#include "watch/title_notice.h"
 
 namespace plovik {
+
+namespace {
+
+// What the event application reports, applied to the view and the memory of ports.
+TListEvents ListEvents;
+
+}  // namespace
 
 // Runs once, at the window's first activation: everything that works on ports comes into
 // being here, in an order that lets each step rely on the ones before it.
@@ -33,8 +41,7 @@ void TForm1::FormActivate() {
   FirstActivation = false;
 
   PortList.emplace();
-  ScanPorts();
-  RememberListedPorts();
+  RebuildPortList();
 
   Constraints.SetMinWidth(ClientWidth());
   Constraints.SetMaxWidth(ClientWidth());
@@ -75,7 +82,7 @@ void TForm1::MouseClickEvent() {
 
 void TForm1::Timer1Timer() {
   lastTickAt_ = MilliClock();
-  ApplyDeviceEvents(*this);
+  ApplyDeviceEvents(*this, ListEvents);
   RenderListIfPending(*this);
   UpdateRowFlash(*this);
   ExpireTitleNotice(*this);

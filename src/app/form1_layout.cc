@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "app/window_constants.h"
 #include "view/view_constants.h"
+#include "watch/watch_constants.h"
 
 namespace plovik {
 

@@ -127,8 +127,22 @@ class TForm : public TComponent {
   static gboolean OnScroll(GtkWidget* w, GdkEventScroll* e, gpointer self);
   static gboolean OnButtonPress(GtkWidget* w, GdkEventButton* e, gpointer self);
   static gboolean OnButtonRelease(GtkWidget* w, GdkEventButton* e, gpointer self);
+  // The tooltip (form_tooltip.cc).
+  /// Where the hint for a place comes from: a control, or the form itself.
+  struct HintSource {
+    const std::string* hint = nullptr;
+    const std::function<void(THintInfo&)>* onShowHint = nullptr;
+    bool show = false;
+  };
   static gboolean OnQueryTooltip(GtkWidget* w, gint x, gint y, gboolean keyboardMode,
                                  GtkTooltip* tooltip, gpointer self);
+  /// The topmost visible control under (x, y) that shows hints, or the form itself; sets
+  /// `info`'s pointer and its place, the control's bounds or the whole client area.
+  HintSource HintSourceAt(int x, int y, THintInfo& info) const;
+  /// Asks `source` for the lines of a new showing and puts them, wrapped for the monitor
+  /// under the pointer, into the hint label inside `tooltip`. False when there is nothing
+  /// to show (no lines, or the hint handler failed).
+  bool FillHintLabel(GtkWidget* w, GtkTooltip* tooltip, const HintSource& source, THintInfo& info);
   static void OnTooltipHide(GtkWidget* w, gpointer self);
   static gboolean OnTooltipConfigure(GtkWidget* w, GdkEventConfigure* e, gpointer self);
   /// Starts watching GTK's tooltip window, the one our hint label now sits in.

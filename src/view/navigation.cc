@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "facts/departure_memory.h"
+#include "facts/port_list_rebuild.h"
 #include "ports/port_list.h"
-#include "ports/port_scan.h"
 #include "view/view_constants.h"
 #include "view/view_state.h"
 
@@ -64,8 +63,7 @@ void HandleClearList() {
 void HandleScanPorts(const PortRoots& roots) {
   if (!PortList) return;
   TopIndex = kScrollToEnd;
-  ScanPorts(roots);
-  RememberListedPorts(roots);
+  RebuildPortList(roots);
   RefreshPending = true;
 }
 

@@ -23,8 +23,8 @@ void HandleMouseWheel(int32_t wheelDelta);
 /// render to settle. Does nothing while `PortList` does not exist.
 void HandleClearList();
 
-/// "scan ports": asks for the end of the list, rebuilds `PortList` from the TTY class
-/// directory under `roots` in natural order, and sets `RefreshPending`. Does nothing while
+/// "scan ports": asks for the end of the list, rebuilds `PortList` (`RebuildPortList`) from the TTY
+/// class directory under `roots` in natural order, and sets `RefreshPending`. Does nothing while
 /// `PortList` does not exist.
 void HandleScanPorts(const PortRoots& roots = PortRoots{});
 

@@ -10,7 +10,7 @@ struct TickState {
   /// The event ring holds an entry, and the oldest entry's due time.
   bool eventQueued = false;
   int64_t oldestDue = 0;
-  /// `RefreshPending`, `FlashTarget` and `NoticeTime` of the view state.
+  /// `RefreshPending` and `FlashTarget` of the view state, and the title notice's `NoticeTime`.
   bool refreshPending = false;
   int32_t flashTarget = 0;
   int64_t noticeTime = 0;

@@ -6,7 +6,7 @@
 
 namespace plovik {
 
-// Texts, key codes and numbers of the list view, and the window's resting title.
+// Texts, key codes and numbers of the list view.
 
 /// A label that shows nothing holds one space, never the empty text.
 inline constexpr const char* kBlank = " ";
@@ -37,8 +37,5 @@ inline constexpr int32_t kMaxHitCoordinate = 255;
 inline constexpr const char* kLabelNamePrefix = "Label";
 /// The clipboard text is the port's device path (kDevRoot + name) and this terminator.
 inline constexpr const char* kCopyTerminator = "\n";
-
-/// The window title while no notice is up.
-inline constexpr const char* kRestingTitle = "TTY ports :";
 
 }  // namespace plovik

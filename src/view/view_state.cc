@@ -7,7 +7,6 @@ namespace plovik {
 constinit int32_t TopIndex = kScrollToEnd;
 constinit bool RefreshPending = false;
 constinit int32_t FlashTarget = 0;
-constinit int64_t NoticeTime = 0;
 constinit bool FirstActivation = true;
 
 }  // namespace plovik

@@ -17,8 +17,6 @@ extern bool RefreshPending;
 /// 0 no highlight; 1..4 a row; 12, 23, 34 a half-row place; 100 the highlight is showing
 /// and is hidden at the next tick.
 extern int32_t FlashTarget;
-/// Millisecond-clock reading when the title notice was set; 0 while the resting title shows.
-extern int64_t NoticeTime;
 /// True until the window's first activation has run its one-shot set-up.
 extern bool FirstActivation;
 

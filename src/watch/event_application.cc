@@ -2,41 +2,37 @@
 
 #include <string>
 
-#include "facts/departure_memory.h"
 #include "ports/port_list.h"
 #include "sound/sound_requests.h"
-#include "view/navigation.h"
-#include "view/view_constants.h"
-#include "view/view_state.h"
+#include "watch/title_notice.h"
 #include "watch/watch_constants.h"
 
 namespace plovik {
 
 namespace {
 
-void ShowNotice(WindowTitle& title, ClockFn clock, const char* mark, const std::string& name) {
-  title.SetTitle(std::string(mark) + kNoticeSeparator + name);
-  NoticeTime = clock();
-}
+/// What one entry is applied with.
+struct Application {
+  WindowTitle& title;
+  PortEvents& events;
+  ClockFn clock;
+  PortQualifier qualifies;
+  const PortRoots& roots;
+};
 
-void AnnounceArrival(WindowTitle& title, ClockFn clock, const PortRoots& roots,
-                     const std::string& name) {
+void AnnounceArrival(const Application& at, const std::string& name) {
   PortList->Append(name);
-  RememberArrival(name, clock, roots);
-  TopIndex = kScrollToEnd;
-  ShowNotice(title, clock, kArrivalMark, name);
+  at.events.PortArrived(name);
+  ShowTitleNotice(at.title, at.clock, kArrivalMark, name);
   ArrivalSoundPending.store(true);
 }
 
-void ApplyEntry(WindowTitle& title, ClockFn clock, PortQualifier qualifies, const PortRoots& roots,
-                const std::string& name, int32_t mask) {
-  // Before the list exists there is nothing to edit or announce.
-  if (!PortList) return;
+void ApplyEntry(const Application& at, const std::string& name, int32_t mask) {
   if (name.empty()) {
     // The kernel dropped events it had no room for, so the list may be wrong either way:
-    // rebuild it as "scan ports" does. Any other nameless entry (a kernel notice such as
-    // IN_IGNORED) changes nothing, since no device node has an empty name.
-    if ((static_cast<uint32_t>(mask) & kInQOverflow) != 0) HandleScanPorts(roots);
+    // it must be rebuilt. Any other nameless entry (a kernel notice such as IN_IGNORED)
+    // changes nothing, since no device node has an empty name.
+    if ((static_cast<uint32_t>(mask) & kInQOverflow) != 0) at.events.RescanNeeded();
     return;
   }
 
@@ -48,42 +44,37 @@ void ApplyEntry(WindowTitle& title, ClockFn clock, PortQualifier qualifies, cons
     // udev sets a new node's group and mode some time after the kernel created it, maybe
     // after its creation was judged. A name not listed yet may qualify now; a listed one
     // stays exactly where it is, so an open (busy) port never drops out of the list.
-    if (!wasListed && qualifies(name, roots)) AnnounceArrival(title, clock, roots, name);
+    if (!wasListed && at.qualifies(name, at.roots)) AnnounceArrival(at, name);
     return;
   }
 
   if (wasListed) list.Delete(index);
   if (mask == kArrivalMask) {
-    if (qualifies(name, roots)) {
-      AnnounceArrival(title, clock, roots, name);
+    if (at.qualifies(name, at.roots)) {
+      AnnounceArrival(at, name);
     } else {
-      RememberFailedArrival(name, clock, roots);
+      at.events.ArrivalFoundNoPort(name);
     }
   } else if (mask == kDepartureMask && wasListed) {
-    RememberDeparture(name, clock);
-    ShowNotice(title, clock, kDepartureMark, name);
+    at.events.PortLeft(name);
+    ShowTitleNotice(at.title, at.clock, kDepartureMark, name);
     DepartureSoundPending.store(true);
   }
 }
 
 }  // namespace
 
-void ApplyDeviceEvents(WindowTitle& title, ClockFn clock, PortQualifier qualifies, TEventRing& ring,
-                       const PortRoots& roots) {
+void ApplyDeviceEvents(WindowTitle& title, PortEvents& events, ClockFn clock,
+                       PortQualifier qualifies, TEventRing& ring, const PortRoots& roots) {
+  const Application at{title, events, clock, qualifies, roots};
   while (const DeviceEvent* entry = ring.Oldest()) {
     if (clock() < entry->Due) return;  // this entry, and all behind it, wait for a later tick
     const std::string name = entry->Name;
     const int32_t mask = entry->Mask;
-    ApplyEntry(title, clock, qualifies, roots, name, mask);
+    // Before the list exists there is nothing to edit or announce.
+    if (PortList) ApplyEntry(at, name, mask);
     ring.ConsumeOldest();
-    RefreshPending = true;
-  }
-}
-
-void ExpireTitleNotice(WindowTitle& title, ClockFn clock) {
-  if (NoticeTime > 0 && clock() > NoticeTime + kNoticeTimeoutMs) {
-    title.SetTitle(kRestingTitle);
-    NoticeTime = 0;
+    events.EntryApplied();
   }
 }
 

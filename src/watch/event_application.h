@@ -6,6 +6,7 @@
 #include "ports/port_paths.h"
 #include "ports/serial_port.h"
 #include "watch/event_ring.h"
+#include "watch/port_events.h"
 #include "watch/window_title.h"
 
 namespace plovik {
@@ -19,25 +20,19 @@ using PortQualifier = bool (*)(const std::string& name, const PortRoots& roots);
 /// - An attribute change (mask exactly IN_ATTRIB) of a name not listed is an arrival if the
 ///   name `qualifies` now; of a listed name it does nothing at all.
 /// - For every other entry with a name, a listed entry of that name is deleted first; then
-///   an arrival (mask exactly IN_CREATE) whose name `qualifies` is appended; a departure (mask
-///   exactly IN_DELETE) of a listed name gives the notice "☒  name" and the departure sound
-///   request; any other mask changes nothing more.
-/// - An arrival appended asks for the end of the list and gives the notice "☑  name" and
-///   the arrival sound request.
-/// - A nameless entry with IN_Q_OVERFLOW rebuilds the list as "scan ports" does, without
-///   notice or sound; any other nameless entry changes nothing.
-/// - The departure memory (watch/departures.h) learns each port appended, each listed port
-///   that departs, and each arrival that found no port because its node was already gone.
-/// `qualifies`, the rebuild and the memory's reads look under `roots`. Every applied entry is
-/// released to the producer and sets `RefreshPending`. Before `PortList` exists, due entries are
-/// released without any other effect.
-void ApplyDeviceEvents(WindowTitle& title, ClockFn clock = MilliClock,
+///   an arrival (mask exactly IN_CREATE) whose name `qualifies` is appended, and one that
+///   does not is told to `events` as found no port; a departure (mask exactly IN_DELETE) of
+///   a listed name is told to `events` and gives the notice "☒  name" and the departure
+///   sound request; any other mask changes nothing more.
+/// - An arrival appended is told to `events` and gives the notice "☑  name" and the arrival
+///   sound request.
+/// - A nameless entry with IN_Q_OVERFLOW tells `events` a rescan is needed, without notice
+///   or sound; any other nameless entry changes nothing.
+/// `qualifies` looks under `roots`. Every applied entry is released to the producer and told
+/// to `events` as applied. Before `PortList` exists, due entries are released and told as
+/// applied, without any other effect.
+void ApplyDeviceEvents(WindowTitle& title, PortEvents& events, ClockFn clock = MilliClock,
                        PortQualifier qualifies = IsSerialPort, TEventRing& ring = EventRing,
                        const PortRoots& roots = PortRoots{});
-
-/// Last stage of the refresh tick (GUI thread only). Once a title notice has been up for
-/// strictly more than kNoticeTimeoutMs, puts the resting title back and clears
-/// `NoticeTime`; otherwise does nothing.
-void ExpireTitleNotice(WindowTitle& title, ClockFn clock = MilliClock);
 
 }  // namespace plovik

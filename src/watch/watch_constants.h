@@ -25,6 +25,16 @@ inline constexpr uint32_t kKernelNoticeBits = kInQOverflow | 0x8000 | 0x2000;
 /// Without inotify the watcher compares the directory with itself this often.
 inline constexpr std::chrono::milliseconds kPollPeriod{1000};
 
+/// What the watcher says on standard error, one line each, when it cannot watch the
+/// directory (printf formats: the directory, a reason, the poll period in milliseconds).
+inline constexpr const char* kCannotWatchLine =
+    "plovik: cannot watch %s through inotify; polling it every %lld ms instead\n";
+inline constexpr const char* kWatchEndedLine =
+    "plovik: the watch on %s ended (%s); polling it every %lld ms instead\n";
+/// Once even polling failed (the reason).
+inline constexpr const char* kWatcherStoppedLine =
+    "plovik: the device watcher stopped (%s); the list now changes only on \"scan ports\"\n";
+
 /// A creation or an attribute change may be applied this many milliseconds after it was
 /// read, so the node has time to get its final permissions; every other event may be
 /// applied at once.
@@ -52,5 +62,7 @@ inline constexpr int64_t kNoticeTimeoutMs = 2000;
 inline constexpr const char* kArrivalMark = "\u2611";    // ☑
 inline constexpr const char* kDepartureMark = "\u2612";  // ☒
 inline constexpr const char* kNoticeSeparator = "  ";
+/// The window title while no notice is up.
+inline constexpr const char* kRestingTitle = "TTY ports :";
 
 }  // namespace plovik

@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import (FakeTreeCase, line_height, setUpModule,  # noqa: E402,F401
                              tearDownModule)
 from plovik_e2e.fakedev import FakeDevices  # noqa: E402
-from plovik_e2e.listview import SENTINEL, TICK  # noqa: E402
+from plovik_e2e.listview import SENTINEL  # noqa: E402
 from plovik_e2e.pixels import AQUA, is_dark  # noqa: E402
 
 NAMES = ["ttyUSB0", "ttyUSB1", "ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyUSB5"]
@@ -118,7 +118,7 @@ class Clicks(FakeTreeCase):
             with self.subTest(name=name):
                 self.view.set_selection("clipboard", SENTINEL)
                 self.window.click(75, y)
-                time.sleep(0.15)
+                self.window.round_trip()
                 offered = set(self.read_target("TARGETS").decode().split())
                 self.assertEqual(offered & TEXT_TARGETS, TEXT_TARGETS - absent)
                 for target in sorted(TEXT_TARGETS - absent):
@@ -128,9 +128,8 @@ class Clicks(FakeTreeCase):
     def test_arrow_labels_copy_their_rows_port(self):
         self.start_with(6)
         self.window.key("Home")
-        time.sleep(3 * TICK)
         self.window.key("Down")
-        time.sleep(3 * TICK)  # entries 1..4 of 6: both arrows are showing
+        self.view.settle(self.view.row_y(2))  # entries 1..4 of 6: both arrows are showing
         up_arrow = (146, self.view.row_y(1))
         down_arrow = (146, self.view.row_y(4))
         self.assertEqual(self.view.click_and_read(*up_arrow), "/dev/ttyUSB1\n")

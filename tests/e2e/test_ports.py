@@ -9,7 +9,6 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import (FakeTreeCase, line_height, setUpModule,  # noqa: E402,F401
                              tearDownModule)
-from plovik_e2e.listview import TICK  # noqa: E402
 from plovik_e2e.pixels import count_in_rows, is_dark  # noqa: E402
 
 # In natural order: ttyS first, trailing numbers by value, other stems in byte order.
@@ -38,9 +37,13 @@ class TenPorts(FakeTreeCase):
 
         self.start()
 
+    def settle(self):
+        """Waits until the input sent so far is drawn (row 2 always shows a port here)."""
+        self.view.settle(self.view.row_y(2))
+
     def assertView(self, first, up, down):
         self.assertEqual(self.view.visible_names(4), SORTED[first:first + 4])
-        self.assertEqual(self.view.arrows(), (up, down))
+        self.assertEqual(self.view.arrows(expected=(up, down)), (up, down))
 
     def test_sorted_list_scrolled_to_the_end(self):
         self.assertView(6, up=True, down=False)
@@ -61,35 +64,50 @@ class TenPorts(FakeTreeCase):
         for keys, first, up, down in steps:
             with self.subTest(keys=keys):
                 self.window.key(*keys)
-                time.sleep(3 * TICK)
+                self.settle()
                 self.assertView(first, up, down)
         # The wheel: one entry per notch, away from the user scrolls back.
         self.window.click(75, self.view.row_y(2), button=5)
         self.window.click(75, self.view.row_y(2), button=5)
-        time.sleep(3 * TICK)
+        self.settle()
         self.assertView(2, up=True, down=True)
         self.window.click(75, self.view.row_y(2), button=4)
-        time.sleep(3 * TICK)
+        self.settle()
         self.assertView(1, up=True, down=True)
 
     def menu(self, entry):
+        """Chooses entry `entry` of the context menu; returns once the program has handled
+        the choice. (The menu is up once the program has handled the right click.)"""
         self.window.click(75, self.view.row_y(2), button=3)
-        time.sleep(0.3)
+        self.window.round_trip()
         self.session.run(["xdotool", "key", *(["Down"] * entry), "Return"], check=True)
-        time.sleep(4 * TICK)
+        self.window.round_trip()
+
+    def wait_empty_view(self, timeout=5.0):
+        """The pixels of the window once they show the empty list ("no serial" in row 2,
+        "ports found" in row 3, row 1 blank); `timeout` only guards the wait."""
+        h = self.view.h
+        deadline = time.monotonic() + timeout
+        while True:
+            px = self.window.pixels()
+            if ((count_in_rows(px, 3 + h, 3 + 2 * h, is_dark) > 50
+                 and count_in_rows(px, 3, 3 + h, is_dark) == 0) or time.monotonic() > deadline):
+                return px
+            time.sleep(0.01)
 
     def test_clear_list_then_scan_ports(self):
         self.window.key("Home")
-        time.sleep(3 * TICK)
+        self.settle()
         self.menu(1)  # clear list
-        px = self.window.pixels()
+        px = self.wait_empty_view()
         h = self.view.h
         self.assertGreater(count_in_rows(px, 3 + h, 3 + 2 * h, is_dark), 50, "no serial")
         self.assertGreater(count_in_rows(px, 3 + 2 * h, 3 + 3 * h, is_dark), 50, "ports found")
         self.assertEqual(count_in_rows(px, 3, 3 + h, is_dark), 0)
-        self.assertEqual(self.view.arrows(), (False, False))
+        self.assertEqual(self.view.arrows(expected=(False, False)), (False, False))
         self.assertEqual(self.view.visible_names(4), [None] * 4, "nothing to copy")
         self.menu(2)  # scan ports: the whole list again, showing its end
+        self.settle()
         self.assertView(6, up=True, down=False)
 
 

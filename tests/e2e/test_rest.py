@@ -10,7 +10,6 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import (FakeTreeCase, setUpModule,  # noqa: E402,F401
                              tearDownModule)
-from plovik_e2e.listview import TICK  # noqa: E402
 from plovik_e2e.procfs import read_status  # noqa: E402
 
 RESTING = "TTY ports :"
@@ -67,7 +66,6 @@ class AtRest(FakeTreeCase):
         # the notice away after two seconds and then rests again.
         self.devices.add_usb("ttyUSB1")
         self.window.wait_title(lambda t: t == "\u2611  ttyUSB1", timeout=2)
-        time.sleep(2 * TICK)
         self.assertEqual(self.view.visible_names(3), ["ttyS0", "ttyUSB0", "ttyUSB1"])
         self.window.wait_title(lambda t: t == RESTING, timeout=5)
 
@@ -75,7 +73,6 @@ class AtRest(FakeTreeCase):
         time.sleep(1.0)
         self.devices.remove("ttyUSB0")
         self.window.wait_title(lambda t: t == "\u2612  ttyUSB0", timeout=2)
-        time.sleep(2 * TICK)
         self.assertEqual(self.view.visible_names(2), ["ttyS0", "ttyUSB1"])
 
 

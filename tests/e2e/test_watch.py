@@ -20,11 +20,11 @@ def assert_list_length(case, count):
     """The list holds exactly `count` (more than four) entries: scrolled so that its last
     four show, the down arrow goes; one entry earlier it shows."""
     case.window.key("Home", *["Down"] * (count - 4))
-    time.sleep(3 * TICK)
-    case.assertEqual(case.view.arrows(), (True, False))
+    case.view.settle(case.view.row_y(1))
+    case.assertEqual(case.view.arrows(expected=(True, False)), (True, False))
     case.window.key("Up")
-    time.sleep(3 * TICK)
-    case.assertEqual(case.view.arrows(), (True, True))
+    case.view.settle(case.view.row_y(1))
+    case.assertEqual(case.view.arrows(expected=(True, True)), (True, True))
 
 class Hotplug(FakeTreeCase):
     def setUp(self):
@@ -35,14 +35,13 @@ class Hotplug(FakeTreeCase):
         self.start()
         self.assertEqual(self.view.visible_names(1), ["ttyS0"])
         self.devices.add_usb("ttyUSB0")
+        # The tick that sets the notice has redrawn the list before the click is handled.
         self.window.wait_title(lambda t: t == "\u2611  ttyUSB0", timeout=2)
-        time.sleep(2 * TICK)
         self.assertEqual(self.view.visible_names(2), ["ttyS0", "ttyUSB0"])
 
         self.devices.remove("ttyUSB0")
         seen = time.monotonic()
         self.window.wait_title(lambda t: t == "\u2612  ttyUSB0", timeout=2)
-        time.sleep(2 * TICK)
         self.assertEqual(self.view.visible_names(1), ["ttyS0"])
 
         self.window.wait_title(lambda t: t == RESTING, timeout=5)
@@ -115,7 +114,6 @@ class LatePermissions(FakeTreeCase):
 
         self.chmod_node(0o666)
         self.window.wait_title(lambda t: t == "\u2611  ttyUSB0", timeout=2)
-        time.sleep(2 * TICK)
         self.assertEqual(self.view.visible_names(2), ["ttyS0", "ttyUSB0"])
 
         # Later changes of a listed node leave it where it is, with no further notice.

@@ -10,7 +10,6 @@ sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import (FakeTreeCase, line_height, setUpModule,  # noqa: E402,F401
                              tearDownModule)
 from plovik_e2e.inotify_holder import EMFILE, InotifyHolder  # noqa: E402
-from plovik_e2e.listview import TICK  # noqa: E402
 
 ARRIVED = "\u2611  "
 DEPARTED = "\u2612  "
@@ -42,7 +41,7 @@ class Storm(FakeTreeCase):
         self.devices.add_usb("ttyUSB0")
         self.window.wait_title(lambda t: t == ARRIVED + "ttyUSB0", timeout=STORM_BOUND)
         self.assertLess(time.monotonic() - start, STORM_BOUND)
-        time.sleep(2 * TICK)
+        # The tick that set the notice has redrawn the list before a click is handled.
         self.assertEqual(self.view.visible_names(2), ["ttyS0", "ttyUSB0"])
 
     def test_a_departure_behind_a_storm_still_arrives(self):
@@ -51,7 +50,6 @@ class Storm(FakeTreeCase):
         self.storm()
         self.devices.remove("ttyS0")
         self.window.wait_title(lambda t: t == DEPARTED + "ttyS0", timeout=STORM_BOUND)
-        time.sleep(2 * TICK)
         self.assertEqual(self.view.visible_names(1), [None], "the list is empty")
 
 
@@ -79,13 +77,15 @@ class NoInotify(FakeTreeCase):
         # Polled about once a second: noticed within a pass, the delay and a tick.
         self.devices.add_usb("ttyUSB0")
         self.window.wait_title(lambda t: t == ARRIVED + "ttyUSB0", timeout=4)
-        time.sleep(2 * TICK)
         self.assertEqual(self.view.visible_names(2), ["ttyS0", "ttyUSB0"])
 
         self.devices.remove("ttyS0")
         self.window.wait_title(lambda t: t == DEPARTED + "ttyS0", timeout=4)
-        time.sleep(2 * TICK)
         self.assertEqual(self.view.visible_names(1), ["ttyUSB0"])
+        said = [line for line in self.program.stderr().splitlines()
+                if line.startswith("plovik:")]
+        self.assertEqual(said, ["plovik: cannot watch /dev/ through inotify; "
+                                "polling it every 1000 ms instead"])
 
 
 if __name__ == "__main__":

@@ -1,11 +1,12 @@
 #pragma once
 
 // Tests and benchmarks run many program starts in one process; this puts the module-level
-// view state back between them.
+// view state, and the title notice's time, back between them.
 
 #include <cstdint>
 
 #include "view/view_state.h"
+#include "watch/title_notice.h"
 
 namespace plovik {
 

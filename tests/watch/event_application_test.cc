@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "facts/departure_memory.h"
+#include "facts/port_list_rebuild.h"
 #include "ports/port_list.h"
 #include "sound/sound_requests.h"
 #include "support/fake_tty_tree.h"
-#include "support/view_state_reset.h"
-#include "view/view_state.h"
 #include "watch/event_ring.h"
+#include "watch/title_notice.h"
 #include "watch_test_support.h"
 
 namespace plovik {
@@ -21,6 +20,7 @@ namespace {
 
 using testing::FakeClock;
 using testing::fakeNow;
+using testing::RecordingEvents;
 using testing::RecordingTitle;
 using Names = std::vector<std::string>;
 
@@ -41,18 +41,16 @@ bool FakeQualifier(const std::string& name, const PortRoots&) {
 class EventStages : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetViewState();
+    NoticeTime = 0;
     PortList.emplace();
     ArrivalSoundPending = false;
     DepartureSoundPending = false;
     qualifying.clear();
     probed.clear();
-    Departures = TDepartureMemory();
   }
   void TearDown() override {
-    Departures = TDepartureMemory();
     PortList.reset();
-    ResetViewState();
+    NoticeTime = 0;
   }
 
   void FillList(const Names& names) {
@@ -62,10 +60,10 @@ class EventStages : public ::testing::Test {
     for (const DeviceEvent& e : entries)
       ASSERT_TRUE(testing::TryPush(*ring, e.Name, e.Mask, e.Due));
   }
-  // Qualification is faked; a rebuild of the list scans `tree`, empty unless a test fills it.
+  // Qualification is faked; what the application reports is recorded in `events`.
   void Tick(int64_t now) {
     fakeNow = now;
-    ApplyDeviceEvents(view, FakeClock, FakeQualifier, *ring, tree.Roots());
+    ApplyDeviceEvents(view, events, FakeClock, FakeQualifier, *ring, tree.Roots());
   }
   void AddTreePorts(const Names& names) {
     for (const std::string& n : names) {
@@ -80,6 +78,7 @@ class EventStages : public ::testing::Test {
 
   std::unique_ptr<TEventRing> ring = std::make_unique<TEventRing>();
   RecordingTitle view;
+  RecordingEvents events;
   testing::FakeTtyTree tree;
 };
 
@@ -94,10 +93,10 @@ struct ApplyCase {
   bool arrivalSound;
   bool departureSound;
   int32_t pendingAfter;
-  int32_t topIndexAfter;  // starts at 2
+  Names calls;  // what was reported, in order
 };
 
-constexpr int32_t kEnd = kScrollToEnd;
+const std::string kApplied = "applied";
 
 const ApplyCase kApplyCases[] = {
     {"an entry not yet due holds back the ones behind it, even due ones",
@@ -110,7 +109,7 @@ const ApplyCase kApplyCases[] = {
      false,
      false,
      2,
-     2},
+     {}},
     {"once it is due both are applied, in queue order",
      {"ttyS0"},
      {"ttyUSB0"},
@@ -121,7 +120,7 @@ const ApplyCase kApplyCases[] = {
      true,
      true,
      0,
-     kEnd},
+     {"arrived ttyUSB0", kApplied, "left ttyS0", kApplied}},
     {"an unlisted node created and removed at once leaves no trace",
      {"ttyS0"},
      {},
@@ -132,7 +131,7 @@ const ApplyCase kApplyCases[] = {
      false,
      false,
      0,
-     2},
+     {"no port ttyUSB9", kApplied, kApplied}},
     {"arrival of a listed name that still qualifies moves it to the end",
      {"ttyS0", "ttyUSB0", "ttyS1"},
      {"ttyUSB0"},
@@ -143,7 +142,7 @@ const ApplyCase kApplyCases[] = {
      true,
      false,
      0,
-     kEnd},
+     {"arrived ttyUSB0", kApplied}},
     {"arrival of a listed name that no longer qualifies removes it quietly",
      {"ttyS0", "ttyUSB0"},
      {},
@@ -154,8 +153,8 @@ const ApplyCase kApplyCases[] = {
      false,
      false,
      0,
-     2},
-    {"departure of a listed name: notice and cue, the scroll position kept",
+     {"no port ttyUSB0", kApplied}},
+    {"departure of a listed name: notice and cue",
      {"ttyS0", "ttyUSB0"},
      {},
      {{"ttyUSB0", 0x200, 1000}},
@@ -165,7 +164,7 @@ const ApplyCase kApplyCases[] = {
      false,
      true,
      0,
-     2},
+     {"left ttyUSB0", kApplied}},
     {"departure of an unlisted name: nothing but the redraw",
      {"ttyS0"},
      {},
@@ -176,7 +175,7 @@ const ApplyCase kApplyCases[] = {
      false,
      false,
      0,
-     2},
+     {kApplied}},
     {"IN_ISDIR and every other mask only delete a listed entry",
      {"ttyS0", "ttyUSB0", "ttyACM0", "ttyS1", "ttyACM1"},
      {"ttyS0", "ttyUSB0", "ttyACM0", "ttyS1", "ttyACM1"},
@@ -192,7 +191,7 @@ const ApplyCase kApplyCases[] = {
      false,
      false,
      0,
-     2},
+     Names(6, kApplied)},
     {"an empty name changes nothing, even when a qualifier would accept it",
      {"ttyS0"},
      {""},
@@ -203,7 +202,7 @@ const ApplyCase kApplyCases[] = {
      false,
      false,
      0,
-     2},
+     Names(4, kApplied)},
     {"several entries in one tick: all applied, the last notice is the title",
      {"ttyS0", "ttyS1"},
      {"ttyUSB0", "ttyACM0"},
@@ -217,7 +216,8 @@ const ApplyCase kApplyCases[] = {
      true,
      true,
      0,
-     kEnd},
+     {"arrived ttyUSB0", kApplied, "left ttyS0", kApplied, "arrived ttyACM0", kApplied,
+      "left ttyS1", kApplied}},
     {"attribute change of an unlisted name that qualifies now: an arrival",
      {"ttyS0"},
      {"ttyUSB0"},
@@ -228,7 +228,7 @@ const ApplyCase kApplyCases[] = {
      true,
      false,
      0,
-     kEnd},
+     {"arrived ttyUSB0", kApplied}},
     {"attribute change of an unlisted name that does not qualify: nothing",
      {"ttyS0"},
      {},
@@ -239,7 +239,7 @@ const ApplyCase kApplyCases[] = {
      false,
      false,
      0,
-     2},
+     {kApplied}},
     {"attribute change of a listed name neither moves nor removes it, qualifying or not",
      {"ttyS0", "ttyUSB0", "ttyS1"},
      {"ttyS0"},
@@ -250,7 +250,7 @@ const ApplyCase kApplyCases[] = {
      false,
      false,
      0,
-     2},
+     {kApplied, kApplied}},
     {"a creation and the attribute changes behind it: one entry, one notice",
      {"ttyS0"},
      {"ttyUSB0"},
@@ -261,7 +261,7 @@ const ApplyCase kApplyCases[] = {
      true,
      false,
      0,
-     kEnd},
+     {"arrived ttyUSB0", kApplied, kApplied, kApplied}},
     {"names are compared exactly: ttys0 is not ttyS0",
      {"ttyS0"},
      {},
@@ -272,7 +272,7 @@ const ApplyCase kApplyCases[] = {
      false,
      false,
      0,
-     2},
+     {kApplied, "no port TTYS0", kApplied}},
 };
 
 TEST_F(EventStages, ApplyDeviceEventsTable) {
@@ -281,7 +281,7 @@ TEST_F(EventStages, ApplyDeviceEventsTable) {
     SetUp();
     ring = std::make_unique<TEventRing>();
     view.titles.clear();
-    TopIndex = 2;
+    events.calls.clear();
     FillList(c.listBefore);
     qualifying = c.qualifies;
     Queue(c.queued);
@@ -294,9 +294,7 @@ TEST_F(EventStages, ApplyDeviceEventsTable) {
     EXPECT_EQ(ArrivalSoundPending.load(), c.arrivalSound);
     EXPECT_EQ(DepartureSoundPending.load(), c.departureSound);
     EXPECT_EQ(testing::Pending(*ring), c.pendingAfter);
-    EXPECT_EQ(TopIndex, c.topIndexAfter);
-    EXPECT_EQ(RefreshPending, c.pendingAfter < static_cast<int32_t>(c.queued.size()))
-        << "a redraw is asked for exactly when an entry was applied";
+    EXPECT_EQ(events.calls, c.calls);
     TearDown();
   }
 }
@@ -325,13 +323,12 @@ TEST_F(EventStages, ANodeThatBecomesUsableLaterIsListedAtItsAttributeChange) {
   EXPECT_EQ(PortList->Names(), Names{"ttyS0"});
   EXPECT_FALSE(ArrivalSoundPending.load());
 
-  TopIndex = 0;
   Tick(1800);
   EXPECT_EQ(PortList->Names(), (Names{"ttyS0", "ttyUSB0"}));
   EXPECT_EQ(view.titles, Names{kArrival + "ttyUSB0"});
   EXPECT_EQ(NoticeTime, 1800);
   EXPECT_TRUE(ArrivalSoundPending.load());
-  EXPECT_EQ(TopIndex, kScrollToEnd);
+  EXPECT_EQ(events.calls, (Names{"no port ttyUSB0", "applied", "arrived ttyUSB0", "applied"}));
 
   // A later change of the same node (a chown by a login, say) leaves it alone.
   ArrivalSoundPending = false;
@@ -346,25 +343,25 @@ TEST_F(EventStages, QueueOverflowRebuildsTheListQuietlyInQueueOrder) {
   // The list missed events: ttyUSB7 is gone and ttyUSB0, ttyUSB1 came without a word.
   AddTreePorts({"ttyUSB1", "ttyUSB0", "ttyS0"});
   FillList({"ttyS0", "ttyUSB7", "ttyACM0"});
-  TopIndex = 0;
+  events.onRescan = [this] { RebuildPortList(tree.Roots()); };
   // Entries before the overflow apply to the old list, entries after it to the new one.
   Queue({{"ttyACM0", 0x200, 1000}, {"", kOverflow, 1000}, {"ttyUSB1", 0x200, 1000}});
   Tick(1000);
   EXPECT_EQ(PortList->Names(), (Names{"ttyS0", "ttyUSB0"}));
   EXPECT_EQ(view.titles, (Names{kDeparture + "ttyACM0", kDeparture + "ttyUSB1"}));
-  EXPECT_EQ(TopIndex, kScrollToEnd);
-  EXPECT_TRUE(RefreshPending);
+  EXPECT_EQ(events.calls,
+            (Names{"left ttyACM0", "applied", "rescan", "applied", "left ttyUSB1", "applied"}));
   EXPECT_EQ(testing::Pending(*ring), 0);
 }
 
 TEST_F(EventStages, QueueOverflowAloneGivesNoNoticeAndNoSound) {
   AddTreePorts({"ttyUSB0", "ttyUSB1"});
   FillList({"ttyS0"});
-  TopIndex = 0;
+  events.onRescan = [this] { RebuildPortList(tree.Roots()); };
   Queue({{"", kOverflow, 1000}});
   Tick(1000);
   EXPECT_EQ(PortList->Names(), (Names{"ttyUSB0", "ttyUSB1"}));
-  EXPECT_EQ(TopIndex, kScrollToEnd);
+  EXPECT_EQ(events.calls, (Names{"rescan", "applied"}));
   EXPECT_TRUE(view.titles.empty());
   EXPECT_EQ(NoticeTime, 0);
   EXPECT_FALSE(ArrivalSoundPending.load());
@@ -375,11 +372,10 @@ TEST_F(EventStages, WithoutAPortListEntriesAreConsumedAndNothingElseHappens) {
   PortList.reset();
   qualifying = {"ttyUSB0"};
   AddTreePorts({"ttyUSB0"});
-  TopIndex = 2;
   Queue({{"ttyUSB0", 0x100, 0}, {"ttyUSB0", kAttrib, 0}, {"", kOverflow, 0}, {"ttyS0", 0x200, 0}});
   Tick(10);
   EXPECT_EQ(testing::Pending(*ring), 0);
-  EXPECT_EQ(TopIndex, 2);
+  EXPECT_EQ(events.calls, Names(4, "applied"));
   EXPECT_TRUE(probed.empty());
   EXPECT_TRUE(view.titles.empty());
   EXPECT_EQ(NoticeTime, 0);
@@ -390,7 +386,7 @@ TEST_F(EventStages, WithoutAPortListEntriesAreConsumedAndNothingElseHappens) {
 
 TEST_F(EventStages, ATickWithNothingDueWritesNothing) {
   Tick(10);
-  EXPECT_FALSE(RefreshPending);
+  EXPECT_TRUE(events.calls.empty());
   EXPECT_TRUE(view.titles.empty());
 }
 
@@ -431,51 +427,6 @@ TEST_F(EventStages, ASecondNoticeRestartsTheTimeOut) {
   Expire(4501);
   EXPECT_EQ(view.titles.back(), "TTY ports :");
   EXPECT_EQ(NoticeTime, 0);
-}
-
-// What the departure memory learns from the entries applied.
-TEST_F(EventStages, AListedPortThatLeavesIsRemembered) {
-  qualifying = {"ttyUSB0", "ttyUSB1"};
-  Queue({{"ttyUSB0", 0x100, 1000}, {"ttyUSB1", 0x100, 1000}});
-  Tick(1000);
-  Queue({{"ttyUSB1", 0x200, 1400}, {"ttyUSB0", 0x200, 9000}});
-  Tick(1400);
-  Tick(9000);
-  const std::vector<Departure> recent = Departures.Recent(9000);
-  ASSERT_EQ(recent.size(), 2u);
-  EXPECT_EQ(recent[0].identity.name, "ttyUSB0");
-  EXPECT_EQ(recent[0].leftAt, 9000);
-  EXPECT_FALSE(recent[0].stayMs) << "eight seconds listed is no brief stay";
-  EXPECT_EQ(recent[1].identity.name, "ttyUSB1");
-  EXPECT_EQ(recent[1].stayMs, 400) << "it came and went";
-  for (const Departure& d : recent) EXPECT_FALSE(d.neverListed);
-}
-
-TEST_F(EventStages, ANodeCreatedAndRemovedBeforeItsArrivalIsDueCameAndWent) {
-  FillList({"ttyS0"});
-  // ttyUSB3's node is gone from the tree by the time its creation is applied.
-  Queue({{"ttyUSB3", 0x100, 1100}, {"ttyUSB3", 0x200, 1030}});
-  Tick(1100);
-  EXPECT_EQ(PortList->Names(), Names{"ttyS0"});
-  EXPECT_TRUE(view.titles.empty());
-  const std::vector<Departure> recent = Departures.Recent(1100);
-  ASSERT_EQ(recent.size(), 1u);
-  EXPECT_EQ(recent[0].identity.name, "ttyUSB3");
-  EXPECT_TRUE(recent[0].neverListed);
-  EXPECT_EQ(recent[0].leftAt, 1100);
-}
-
-TEST_F(EventStages, NothingLeftWhereNoListedPortDeparted) {
-  // A node that is there but not usable yet, the departure of a name never listed, a
-  // listed name deleted by an entry of another kind.
-  tree.AddNodeFile("ttyUSB0", 0600);
-  FillList({"ttyS1"});
-  Queue({{"ttyUSB0", 0x100, 1000},
-         {"ttyACM0", 0x200, 1000},
-         {"ttyS1", kIsDir | 0x200, 1000},
-         {"", kOverflow, 1000}});
-  Tick(1000);
-  EXPECT_TRUE(Departures.Recent(1000).empty());
 }
 
 }  // namespace

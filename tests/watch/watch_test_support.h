@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "watch/event_ring.h"
+#include "watch/port_events.h"
 #include "watch/ring_test_access.h"
 #include "watch/window_title.h"
 
@@ -63,6 +65,24 @@ class RecordingTitle : public WindowTitle {
   std::vector<std::string> titles;
 
   void SetTitle(const std::string& text) override { titles.push_back(text); }
+};
+
+/// What the event application reports, as one line per call in the order of the calls:
+/// "arrived NAME", "left NAME", "no port NAME", "rescan", "applied".
+class RecordingEvents : public PortEvents {
+ public:
+  std::vector<std::string> calls;
+  /// Run by a rescan after it is recorded, as the real rebuild would change the list.
+  std::function<void()> onRescan;
+
+  void PortArrived(const std::string& name) override { calls.push_back("arrived " + name); }
+  void PortLeft(const std::string& name) override { calls.push_back("left " + name); }
+  void ArrivalFoundNoPort(const std::string& name) override { calls.push_back("no port " + name); }
+  void RescanNeeded() override {
+    calls.push_back("rescan");
+    if (onRescan) onRescan();
+  }
+  void EntryApplied() override { calls.push_back("applied"); }
 };
 
 }  // namespace plovik::testing

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,31 +36,51 @@ using testing::ScopedTempDir;
 using testing::WaitFor;
 
 /// The watcher's body on a tree of the test's choosing, started like the program starts
-/// `TCheckThread`. Like the program's, the object and its ring are never freed: the thread
-/// is detached and blocks for good once the test is over.
+/// `TCheckThread`. Like the program's, the object and its ring are never freed (the thread
+/// is detached); unlike the program's, it is asked to stop when its test ends.
 class DirWatcher : public TThread {
  public:
-  explicit DirWatcher(PortRoots roots) : roots_(std::move(roots)) {}
+  explicit DirWatcher(PortRoots roots) : roots_(std::move(roots)) {
+    context.clock = FakeClock;
+    context.pollPeriod = std::chrono::milliseconds(20);
+    context.err = said_;
+    context.stop = stopSource.get_token();
+  }
 
   TEventRing& ring = *new TEventRing();
   std::atomic<pid_t> tid{0};
   std::atomic<bool> returned{false};
   /// Runs on the watcher's thread before the body, to take away what the body needs.
   std::function<void()> before;
-  /// Gives the body its watch descriptor.
-  WatchOpener openWatch = WatchWithInotify;
+  /// What the body is given; set before `Start`.
+  WatchContext context;
+  std::stop_source stopSource;
+
+  /// Everything the body has written on its error stream so far.
+  std::string Said() const {
+    std::string text;
+    char chunk[512];
+    ssize_t n = 0;
+    // Read through the descriptor, at offsets of our own, so the writer's FILE is not
+    // touched from this thread.
+    while ((n = ::pread(::fileno(said_), chunk, sizeof chunk, static_cast<off_t>(text.size()))) >
+           0) {
+      text.append(chunk, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
 
  protected:
   void Execute() override {
     tid = gettid();
     if (before) before();
-    WatchDirectory(roots_, ring, FakeClock, kTestPollPeriod, openWatch);
+    WatchDirectory(roots_, ring, context);
     returned = true;
   }
 
  private:
-  static constexpr std::chrono::milliseconds kTestPollPeriod{20};
   PortRoots roots_;
+  std::FILE* said_ = std::tmpfile();
 };
 
 /// A new watcher, kept reachable for the rest of the run, as the program keeps its threads.
@@ -68,6 +89,32 @@ DirWatcher* NewWatcher(const PortRoots& roots) {
   all.push_back(new DirWatcher(roots));
   return all.back();
 }
+
+/// A started watcher, stopped when the test is done with it: asked to stop, woken from
+/// its wait on the watch by an entry made and removed in the watched directory (a polling
+/// watcher looks at the request after its pass), and waited for. Declare it after the tree
+/// it watches, so the tree is still there meanwhile.
+class RunningWatcher {
+ public:
+  RunningWatcher(DirWatcher& watcher, std::string dir) : watcher_(watcher), dir_(std::move(dir)) {}
+  RunningWatcher(const RunningWatcher&) = delete;
+  RunningWatcher& operator=(const RunningWatcher&) = delete;
+  ~RunningWatcher() {
+    watcher_.stopSource.request_stop();
+    const std::string poke = dir_ + ".stop";
+    const int fd = ::open(poke.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    ::unlink(poke.c_str());
+    EXPECT_TRUE(WaitFor([this] { return watcher_.returned.load(); }))
+        << "the watcher did not stop when asked";
+  }
+
+  DirWatcher* operator->() const { return &watcher_; }
+
+ private:
+  DirWatcher& watcher_;
+  std::string dir_;
+};
 
 /// True while thread `tid` of this process sits in select (or pselect6), read from
 /// /proc: the watch has been added by then.
@@ -96,16 +143,17 @@ bool BlockedInSleep(pid_t tid) {
   return nr == SYS_clock_nanosleep || nr == SYS_nanosleep;
 }
 
-DirWatcher& StartWatcher(const PortRoots& roots, std::function<void()> before = {},
-                         bool (*settled)(pid_t) = BlockedInSelect,
-                         WatchOpener openWatch = WatchWithInotify) {
+RunningWatcher StartWatcher(const PortRoots& roots, std::function<void()> before = {},
+                            bool (*settled)(pid_t) = BlockedInSelect,
+                            WatchOpener openWatch = WatchWithInotify, ClockFn clock = FakeClock) {
   DirWatcher* watcher = NewWatcher(roots);
   watcher->before = std::move(before);
-  watcher->openWatch = openWatch;
+  watcher->context.openWatch = openWatch;
+  watcher->context.clock = clock;
   EXPECT_TRUE(watcher->Start(kWorkerStackSize));
   EXPECT_TRUE(WaitFor([&] { return watcher->tid.load() != 0 && settled(watcher->tid); }))
       << "the watcher never settled into its wait";
-  return *watcher;
+  return RunningWatcher(*watcher, roots.dev);
 }
 
 void CreateFile(const std::string& path) {
@@ -137,7 +185,7 @@ TEST(WatchDirectory, QueuesCreationsAttributeChangesAndDeletionsWithTheirDueTime
   FakeTtyTree tree;
   AddClassEntries(tree, {"ttyUSB0", "serial"});
   fakeNow = 7000;
-  DirWatcher& watcher = StartWatcher(tree.Roots());
+  RunningWatcher watcher = StartWatcher(tree.Roots());
 
   const std::string node = tree.DevDir() + "ttyUSB0";
   CreateFile(node);
@@ -145,12 +193,13 @@ TEST(WatchDirectory, QueuesCreationsAttributeChangesAndDeletionsWithTheirDueTime
   ASSERT_EQ(::unlink(node.c_str()), 0);
   ASSERT_EQ(::mkdir((tree.DevDir() + "serial").c_str(), 0700), 0);
 
-  std::vector<DeviceEvent> got = TakeAtLeast(watcher.ring, 4);
+  std::vector<DeviceEvent> got = TakeAtLeast(watcher->ring, 4);
   EXPECT_EQ(got, (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, 7100},
                                            {"ttyUSB0", 0x4, 7100},
                                            {"ttyUSB0", 0x200, 7000},
                                            {"serial", kIsDir | 0x100, 7100}}));
-  EXPECT_FALSE(watcher.returned.load());
+  EXPECT_FALSE(watcher->returned.load());
+  EXPECT_EQ(watcher->Said(), "") << "a watch that works says nothing";
 }
 
 TEST(WatchDirectory, ASignalDuringTheWaitDoesNotEndTheWatcher) {
@@ -164,18 +213,18 @@ TEST(WatchDirectory, ASignalDuringTheWaitDoesNotEndTheWatcher) {
   struct sigaction previous = {};
   ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
 
-  DirWatcher& watcher = StartWatcher(tree.Roots());
-  const pid_t tid = watcher.tid.load();
+  RunningWatcher watcher = StartWatcher(tree.Roots());
+  const pid_t tid = watcher->tid.load();
   ASSERT_EQ(syscall(SYS_tgkill, getpid(), tid, SIGUSR1), 0);
   // Once the kernel has delivered it, the wait it interrupted has failed with EINTR. (A
   // sanitizer runtime may hold the handler itself back, so the handler is not what we
   // wait for.)
   ASSERT_TRUE(WaitFor([&] { return !SignalPending(tid, SIGUSR1); }));
-  EXPECT_TRUE(WaitFor([&] { return watcher.returned.load() || BlockedInSelect(tid); }));
-  EXPECT_FALSE(watcher.returned.load()) << "an interrupted wait ended the watcher";
+  EXPECT_TRUE(WaitFor([&] { return watcher->returned.load() || BlockedInSelect(tid); }));
+  EXPECT_FALSE(watcher->returned.load()) << "an interrupted wait ended the watcher";
 
   CreateFile(tree.DevDir() + "ttyS4");
-  EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyS4", 0x100, 200}}));
+  EXPECT_EQ(TakeAtLeast(watcher->ring, 1), (std::vector<DeviceEvent>{{"ttyS4", 0x100, 200}}));
   sigaction(SIGUSR1, &previous, nullptr);
 }
 
@@ -185,11 +234,11 @@ TEST(WatchDirectory, AFullRingLeavesLaterEventsWithTheKernelAndLosesNone) {
   for (int i = 0; i < kFiles; ++i)
     tree.AddClassEntry(testing::Numbered("f", 100 + i), Driver::kDirectory);
   fakeNow = 0;
-  DirWatcher& watcher = StartWatcher(tree.Roots());
+  RunningWatcher watcher = StartWatcher(tree.Roots());
   for (int i = 0; i < kFiles; ++i) CreateFile(tree.DevDir() + testing::Numbered("f", 100 + i));
 
-  ASSERT_TRUE(WaitFor([&] { return testing::Pending(watcher.ring) == kRingSize - 1; }));
-  std::vector<DeviceEvent> got = TakeAtLeast(watcher.ring, kFiles);
+  ASSERT_TRUE(WaitFor([&] { return testing::Pending(watcher->ring) == kRingSize - 1; }));
+  std::vector<DeviceEvent> got = TakeAtLeast(watcher->ring, kFiles);
   ASSERT_EQ(got.size(), static_cast<std::size_t>(kFiles));
   for (int i = 0; i < kFiles; ++i) {
     EXPECT_EQ(got[static_cast<std::size_t>(i)],
@@ -205,7 +254,7 @@ TEST(WatchDirectory, AStormOfUnrelatedEventsQueuesNothingInFrontOfPorts) {
   AddClassEntries(tree, {"ttyS0", "ttyUSB3", "ttyACM9"});
   tree.AddNodeFile("ttyS0", 0660);
   fakeNow = 500;
-  DirWatcher& watcher = StartWatcher(tree.Roots());
+  RunningWatcher watcher = StartWatcher(tree.Roots());
   // Known to the watcher from its start; without a class entry from here on.
   ASSERT_EQ(::unlink((tree.ClassDir() + "ttyS0").c_str()), 0);
 
@@ -221,11 +270,11 @@ TEST(WatchDirectory, AStormOfUnrelatedEventsQueuesNothingInFrontOfPorts) {
   ASSERT_EQ(::unlink(node.c_str()), 0);
   CreateFile(tree.DevDir() + "ttyACM9");
 
-  EXPECT_EQ(TakeAtLeast(watcher.ring, 5), (std::vector<DeviceEvent>{{"ttyUSB3", 0x100, 600},
-                                                                    {"ttyUSB3", 0x4, 600},
-                                                                    {"ttyS0", 0x200, 500},
-                                                                    {"ttyUSB3", 0x200, 500},
-                                                                    {"ttyACM9", 0x100, 600}}));
+  EXPECT_EQ(TakeAtLeast(watcher->ring, 5), (std::vector<DeviceEvent>{{"ttyUSB3", 0x100, 600},
+                                                                     {"ttyUSB3", 0x4, 600},
+                                                                     {"ttyS0", 0x200, 500},
+                                                                     {"ttyUSB3", 0x200, 500},
+                                                                     {"ttyACM9", 0x100, 600}}));
 }
 
 // The watch descriptor fails for good after the watcher started waiting on it: the watcher
@@ -235,12 +284,14 @@ TEST(WatchDirectory, FallsOverToPollingWhenItsDescriptorFails) {
   const struct {
     const char* what;
     WatchOpener open;
+    const char* reason;
   } cases[] = {
       // Readable for select, but every read fails (EISDIR).
       {"reads fail",
        [](const std::string& path) {
          return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-       }},
+       },
+       "read: Is a directory"},
       // Readable for select, and every read is at its end.
       {"reads find the end",
        [](const std::string&) {
@@ -248,22 +299,76 @@ TEST(WatchDirectory, FallsOverToPollingWhenItsDescriptorFails) {
          if (::pipe2(fds, O_CLOEXEC) != 0) return UniqueFd();
          ::close(fds[1]);
          return UniqueFd(fds[0]);
-       }},
+       },
+       "read: end of file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     FakeTtyTree tree;
     AddClassEntries(tree, {"ttyUSB0"});
     fakeNow = 4000;
-    DirWatcher& watcher = StartWatcher(tree.Roots(), {}, BlockedInSleep, c.open);
-    EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"", 0x4000, 4000}}));
+    RunningWatcher watcher = StartWatcher(tree.Roots(), {}, BlockedInSleep, c.open);
+    EXPECT_EQ(TakeAtLeast(watcher->ring, 1), (std::vector<DeviceEvent>{{"", 0x4000, 4000}}));
+    EXPECT_EQ(watcher->Said(), "plovik: the watch on " + tree.DevDir() + " ended (" + c.reason +
+                                   "); polling it every 20 ms instead\n");
 
     tree.AddNodeFile("ttyUSB0", 0600);
-    EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, 4100}}));
+    EXPECT_EQ(TakeAtLeast(watcher->ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, 4100}}));
     ASSERT_EQ(::unlink((tree.DevDir() + "ttyUSB0").c_str()), 0);
-    EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x200, 4000}}));
-    EXPECT_TRUE(WaitFor([&] { return BlockedInSleep(watcher.tid); }));
-    EXPECT_FALSE(watcher.returned.load());
+    EXPECT_EQ(TakeAtLeast(watcher->ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x200, 4000}}));
+    EXPECT_TRUE(WaitFor([&] { return BlockedInSleep(watcher->tid); }));
+    EXPECT_FALSE(watcher->returned.load());
+  }
+}
+
+/// A clock that throws while `clockFailures` is above 0, counting it down, and reads the
+/// fake clock otherwise.
+std::atomic<int> clockFailures{0};
+int64_t FailingClock() {
+  if (clockFailures.fetch_sub(1) > 0) throw std::runtime_error("clock broke");
+  clockFailures = 0;
+  return fakeNow.load();
+}
+
+// An error raised inside the watch (here by the clock, at the first event) ends it: the
+// watcher says so and goes on by polling, after asking for one rebuild of the list. When
+// polling fails too, it says that it stopped, and ends.
+TEST(WatchDirectory, AnErrorInsideTheWatchFallsOverToPollingAndSaysSo) {
+  const struct {
+    const char* what;
+    int failures;
+    bool stops;
+  } cases[] = {
+      {"the clock fails once", 1, false},
+      {"the clock keeps failing", 1 << 30, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTtyTree tree;
+    AddClassEntries(tree, {"ttyUSB0", "ttyUSB1"});
+    fakeNow = 6000;
+    clockFailures = 0;
+    RunningWatcher watcher =
+        StartWatcher(tree.Roots(), {}, BlockedInSelect, WatchWithInotify, FailingClock);
+    clockFailures = c.failures;
+
+    tree.AddNodeFile("ttyUSB0", 0600);
+    const std::string ended = "plovik: the watch on " + tree.DevDir() +
+                              " ended (clock broke); polling it every 20 ms instead\n";
+    if (c.stops) {
+      ASSERT_TRUE(WaitFor([&] { return watcher->returned.load(); }));
+      EXPECT_EQ(watcher->Said(), ended +
+                                     "plovik: the device watcher stopped (clock broke); the "
+                                     "list now changes only on \"scan ports\"\n");
+      EXPECT_EQ(testing::Pending(watcher->ring), 0);
+      clockFailures = 0;
+      continue;
+    }
+    EXPECT_EQ(TakeAtLeast(watcher->ring, 1), (std::vector<DeviceEvent>{{"", 0x4000, 6000}}));
+    EXPECT_EQ(watcher->Said(), ended);
+    tree.AddNodeFile("ttyUSB1", 0600);
+    EXPECT_EQ(TakeAtLeast(watcher->ring, 1), (std::vector<DeviceEvent>{{"ttyUSB1", 0x100, 6100}}));
+    EXPECT_FALSE(watcher->returned.load());
   }
 }
 
@@ -301,26 +406,28 @@ TEST(WatchDirectory, PollsTheDirectoryWhenNoInotifyInstanceCanBeHad) {
     }
     initError = errno;
   };
-  DirWatcher& watcher = StartWatcher(tree.Roots(), useUpInstances, BlockedInSleep);
+  RunningWatcher watcher = StartWatcher(tree.Roots(), useUpInstances, BlockedInSleep);
   ASSERT_EQ(initError.load(), EMFILE) << "the instances were not used up";
-  EXPECT_FALSE(watcher.returned.load());
+  EXPECT_FALSE(watcher->returned.load());
+  EXPECT_EQ(watcher->Said(), "plovik: cannot watch " + tree.DevDir() +
+                                 " through inotify; polling it every 20 ms instead\n");
 
   // One change at a time, each taken before the next, so each lands in a pass of its own.
   const std::string node = tree.DevDir() + "ttyUSB0";
   tree.AddNodeFile("ttyUSB0", 0600);
-  EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, 3100}}));
+  EXPECT_EQ(TakeAtLeast(watcher->ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x100, 3100}}));
   ASSERT_EQ(::chmod(node.c_str(), 0666), 0);
-  EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x4, 3100}}));
+  EXPECT_EQ(TakeAtLeast(watcher->ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x4, 3100}}));
   ASSERT_EQ(::unlink(node.c_str()), 0);
-  EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x200, 3000}}));
+  EXPECT_EQ(TakeAtLeast(watcher->ring, 1), (std::vector<DeviceEvent>{{"ttyUSB0", 0x200, 3000}}));
 
   // Polling goes through the same filter: the unrelated node is not queued.
   tree.AddNodeFile("sda1", 0600);
   tree.AddNodeFile("ttyS1", 0600);
-  EXPECT_EQ(TakeAtLeast(watcher.ring, 1), (std::vector<DeviceEvent>{{"ttyS1", 0x100, 3100}}));
+  EXPECT_EQ(TakeAtLeast(watcher->ring, 1), (std::vector<DeviceEvent>{{"ttyS1", 0x100, 3100}}));
   // And it sleeps in the kernel between passes rather than spinning.
-  EXPECT_TRUE(WaitFor([&] { return BlockedInSleep(watcher.tid); }));
-  EXPECT_FALSE(watcher.returned.load());
+  EXPECT_TRUE(WaitFor([&] { return BlockedInSleep(watcher->tid); }));
+  EXPECT_FALSE(watcher->returned.load());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 import subprocess
 import time
 
-from .pixels import is_blue
+from .pixels import AQUA, is_blue
 
 SENTINEL = "plovik-test-sentinel"
 TICK = 0.1
@@ -37,20 +37,38 @@ class ListReader:
         result = self.session.run(["xclip", "-o", "-selection", selection], timeout=10)
         return result.stdout if result.returncode == 0 else None
 
-    def click_and_read(self, x, y, settle=0.15, patience=0.6):
+    def click_and_read(self, x, y):
         """Clicks at client (x, y); returns the clipboard text the click put there, or
-        None when the click copied nothing. A click is read after `settle`; on a loaded
-        machine the program may take longer to answer it, so an unchanged clipboard is read
-        again until `patience` has passed before the click counts as copying nothing."""
+        None when the click copied nothing. The clipboard is read once the program has
+        handled the click (see Window.round_trip): a click that copies has taken the
+        clipboard by then."""
         self.set_selection("clipboard", SENTINEL)
         self.window.click(x, y)
-        time.sleep(settle)
-        deadline = time.monotonic() + max(patience - settle, 0)
-        while True:
-            text = self.read_selection()
-            if text != SENTINEL or time.monotonic() >= deadline:
-                return None if text == SENTINEL else text
-            time.sleep(0.05)
+        self.window.round_trip()
+        text = self.read_selection()
+        return None if text == SENTINEL else text
+
+    def settle(self, y, timeout=10.0):
+        """Waits until everything asked of the view before now is drawn: clicks at client
+        height `y`, where a port shows, and waits for that click's flash to show and go. The
+        tick places a flash after it has redrawn the list, so once the flash is seen, every
+        key, wheel step and command sent before the click is drawn, and once it is gone the
+        view holds no highlight. The click goes through this connection, so the pixels are
+        read from the moment it is made: the flash lasts one tick. `timeout` only guards
+        each wait."""
+        band = (max(y - self.h // 2, 0), y + self.h // 2 + 1)
+        self.window.click_now(75, y)
+        self._wait_for(lambda: self.window.count_colour(AQUA, *band) > 0, timeout,
+                       f"no flash at y={y} (nothing to copy there?)")
+        self._wait_for(lambda: self.window.count_colour(AQUA) == 0, timeout,
+                       "the flash never went")
+
+    def _wait_for(self, done, timeout, why):
+        deadline = time.monotonic() + timeout
+        while not done():
+            if time.monotonic() > deadline:
+                raise AssertionError(why)
+            time.sleep(0.002)
 
     def visible_names(self, count):
         """The names the view shows, read by clicking where a list of `count` entries is
@@ -71,21 +89,27 @@ class ListReader:
             names.append(None if text is None else _strip_path(text))
         return names
 
-    def arrows(self):
-        """(up, down): whether each blue arrow is drawn."""
-        time.sleep(2 * TICK)  # let a flash from an earlier click go
-        px = self.window.pixels()
-        w = len(px[0])
+    def arrows(self, expected=None, timeout=5.0):
+        """(up, down): whether each blue arrow is drawn (over white or over the highlight).
+        With `expected`, read again until they are as expected, the drawing may come a
+        little after the redraw was asked for; `timeout` only guards that wait."""
+        deadline = time.monotonic() + timeout
+        while True:
+            px = self.window.pixels()
+            w = len(px[0])
 
-        def blue_in(y0, y1):
-            return sum(1 for row in px[y0:y1] for p in row[w - 20:w] if is_blue(p)) >= 3
+            def blue_in(y0, y1):
+                return sum(1 for row in px[y0:y1] for p in row[w - 20:w] if is_blue(p)) >= 3
 
-        return blue_in(3, 3 + self.h), blue_in(3 + 3 * self.h, 3 + 4 * self.h)
+            seen = blue_in(3, 3 + self.h), blue_in(3 + 3 * self.h, 3 + 4 * self.h)
+            if expected is None or seen == expected or time.monotonic() > deadline:
+                return seen
+            time.sleep(0.01)
 
     def all_names(self, count):
         """Every entry, read a page at a time from the top (for lists of 5 or more)."""
         self.window.key("Home")
-        time.sleep(3 * TICK)
+        self.settle(self.row_y(1))
         names = []
         top = 0
         while top < count:
@@ -95,7 +119,7 @@ class ListReader:
             top += 4
             if top < count:
                 self.window.key("Next")
-                time.sleep(3 * TICK)
+                self.settle(self.row_y(1))
         return names
 
 

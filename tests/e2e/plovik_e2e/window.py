@@ -4,6 +4,7 @@ import subprocess
 import time
 
 from Xlib import X, Xatom, display as xdisplay
+from Xlib.protocol import event as xevent
 
 
 class Window:
@@ -15,6 +16,42 @@ class Window:
 
     def close_connection(self):
         self._dpy.close()
+        if self._ping_dpy is not None:
+            self._ping_dpy.close()
+            self._ping_dpy = None
+
+    _ping_dpy = None
+    _ping_stamp = 0
+
+    def round_trip(self, timeout=10.0):
+        """Returns once the program has handled every X event sent to it before this call:
+        the clicks and keys of xdotool (which syncs before it exits) included. It sends the
+        window a _NET_WM_PING, which GDK answers to the root window only after it has
+        dispatched the events queued ahead of it. `timeout` is only the guard against a
+        program that never answers."""
+        if self._ping_dpy is None:
+            self._ping_dpy = xdisplay.Display(self.session.display)
+            # The answer goes to the root window for its substructure listeners.
+            self._ping_dpy.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        dpy = self._ping_dpy
+        protocols = dpy.intern_atom("WM_PROTOCOLS")
+        ping = dpy.intern_atom("_NET_WM_PING")
+        Window._ping_stamp += 1
+        stamp = Window._ping_stamp
+        win = dpy.create_resource_object("window", self.wid)
+        win.send_event(xevent.ClientMessage(window=win, client_type=protocols,
+                                            data=(32, [ping, stamp, self.wid, 0, 0])),
+                       event_mask=0)
+        dpy.flush()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while dpy.pending_events():
+                e = dpy.next_event()
+                if (e.type == X.ClientMessage and e.client_type == protocols
+                        and e.data[1][0] == ping and e.data[1][1] == stamp):
+                    return
+            time.sleep(0.002)
+        raise AssertionError("the program never answered a ping")
 
     def _atom(self, name):
         return self._dpy.intern_atom(name)
@@ -96,6 +133,21 @@ class Window:
         # 24-bit visuals come as 32-bit pixels, blue first.
         return [[(data[y * stride + x * 4 + 2], data[y * stride + x * 4 + 1],
                   data[y * stride + x * 4]) for x in range(w)] for y in range(h)]
+
+    def count_colour(self, rgb, y0=0, y1=None):
+        """How many pixels of client rows y0..y1-1 are exactly `rgb`: a cheap read of a
+        few rows, quick enough to poll for something that shows for one tick."""
+        geo = self._win.get_geometry()
+        y1 = geo.height if y1 is None else min(y1, geo.height)
+        if y1 <= y0:
+            return 0
+        data = self._win.get_image(0, y0, geo.width, y1 - y0, X.ZPixmap, 0xFFFFFFFF).data
+        if isinstance(data, str):
+            data = data.encode("latin-1")
+        r, g, b = rgb
+        # 32-bit pixels, blue first (see pixels).
+        return sum(1 for pb, pg, pr in zip(data[0::4], data[1::4], data[2::4])
+                   if pr == r and pg == g and pb == b)
 
     def screenshot(self, path):
         subprocess.run(["import", "-window", hex(self.wid), path], env=self.session.env,
