@@ -25,8 +25,9 @@ using testing::UsbStrings;
 
 /// Five adapters that left (ttyUSB0 .. ttyUSB4 at 1-1 .. 1-5: two unplugged, one taken through
 /// usbfs, one let go, one whose interface went), remembered in `Departures`, and a bus of 20
-/// devices: 17 keyboards, the claimed adapter, an FTDI chip whose product ID was erased and
-/// an ACM board without a driver.
+/// devices: 17 keyboards, an FTDI chip whose product ID was erased, an ACM board without a
+/// driver and a CP2102 that a program holds through usbfs (the adapters' own interfaces give
+/// no class).
 struct DepartedMachine {
   DepartedMachine() {
     const UsbStrings ch340{"USB Serial", "QinHeng", std::nullopt, "1a86", "7523", std::nullopt};
@@ -55,6 +56,8 @@ struct DepartedMachine {
     bus.AddDevice("3-2", "2341", "0043", "Arduino Uno");
     bus.AddInterface("3-2", 0, "02", "02", std::nullopt);
     bus.AddInterface("3-2", 1, "0a", "00", std::nullopt);
+    bus.AddDevice("3-3", "10c4", "ea60", "CP2102 USB to UART Bridge Controller");
+    bus.AddInterface("3-3", 0, "ff", "00", std::string("usbfs"));
   }
   FakeDeviceTree tree;
   FakeUsbBus bus{tree};

@@ -117,9 +117,9 @@ std::vector<PortlessUsbDevice> FindPortlessUsbDevices(const FactContext& context
     auto [at, added] = devices.try_emplace(devicePath);
     if (added) {
       order.push_back(devicePath);
-      at->second.facts = ReadUsbDevice(devicePath);
+      at->second.facts = ReadUsbDevice(devicePath, UsbRead::kKind);
     }
-    UsbInterfaceFacts interface = ReadUsbInterface(*path);
+    UsbInterfaceFacts interface = ReadUsbInterface(*path, UsbRead::kKind);
     interface.location = name;
     at->second.interfaces.push_back(std::move(interface));
   }
@@ -135,7 +135,8 @@ std::vector<PortlessUsbDevice> FindPortlessUsbDevices(const FactContext& context
       found.locations.push_back(i.location);
     }
     if (unserved.empty()) continue;
-    found.device = device.facts;
+    // The line names the device: only now is the rest of it worth reading.
+    found.device = ReadUsbDevice(devicePath);
     JudgeState(found, unserved, context.usbNodes, processes);
     portless.push_back(std::move(found));
   }

@@ -5,10 +5,11 @@
 
 namespace plovik {
 
-UsbDeviceFacts ReadUsbDevice(const std::string& dir) {
+UsbDeviceFacts ReadUsbDevice(const std::string& dir, UsbRead read) {
   UsbDeviceFacts device;
   device.vendorId = ReadUsbId(dir + "/idVendor");
   device.productId = ReadUsbId(dir + "/idProduct");
+  if (read == UsbRead::kKind) return device;
   device.product = ReadAttribute(dir + "/product");
   device.manufacturer = ReadAttribute(dir + "/manufacturer");
   device.serial = ReadAttribute(dir + "/serial");
@@ -17,14 +18,15 @@ UsbDeviceFacts ReadUsbDevice(const std::string& dir) {
   return device;
 }
 
-UsbInterfaceFacts ReadUsbInterface(const std::string& dir) {
+UsbInterfaceFacts ReadUsbInterface(const std::string& dir, UsbRead read) {
   UsbInterfaceFacts interface;
   interface.location = BaseName(dir);
-  interface.number = ReadHexByte(dir + "/bInterfaceNumber");
   interface.klass = ReadHexByte(dir + "/bInterfaceClass");
   interface.subclass = ReadHexByte(dir + "/bInterfaceSubClass");
-  interface.description = ReadAttribute(dir + "/interface");
   interface.driver = LinkTargetName(dir + "/driver");
+  if (read == UsbRead::kKind) return interface;
+  interface.number = ReadHexByte(dir + "/bInterfaceNumber");
+  interface.description = ReadAttribute(dir + "/interface");
   return interface;
 }
 

@@ -52,6 +52,13 @@ TEST(UsbDevice, IsReadOnceIntoNumbersAndStrings) {
   EXPECT_EQ(interface.subclass, 0x01);
   EXPECT_EQ(interface.driver, "ch341");
   EXPECT_EQ(interface.number, std::nullopt);
+
+  // What a scan of the bus reads of every device: only what tells a serial device.
+  const UsbDeviceFacts kind = ReadUsbDevice(bus.DeviceDir("1-4"), UsbRead::kKind);
+  EXPECT_EQ(kind.vendorId, 0x1a86);
+  EXPECT_EQ(kind.productId, 0x7523);
+  EXPECT_FALSE(kind.product || kind.devnum || kind.busnum);
+  EXPECT_EQ(ReadUsbInterface(bus.InterfaceDir("1-4"), UsbRead::kKind).driver, "ch341");
 }
 
 TEST(UsbDevice, IdsInAnyOtherFormAreAbsent) {
