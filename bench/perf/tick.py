@@ -23,7 +23,7 @@ def run(path):
             ticks[mode] = b
         elif b.get("aggregate_name") == "median" and b["name"].startswith(
                 ("BM_DescribePort", "BM_StablePath", "BM_ExplainUnlistedPorts",
-                 "BM_HolderScanFloor")):
+                 "BM_HolderScanFloor", "BM_BlankPlace")):
             tooltips[b["name"].split("/repeats:")[0]] = b
     return burst, ticks, tooltips
 
@@ -63,6 +63,8 @@ def add_rows(table, burst, ticks, tooltips):
             ("BM_DescribePortHolders/500", "the same with 500 more processes asleep", 5000.0),
             ("BM_StablePath", "what a middle click copies, same tree", None),
             ("BM_ExplainUnlistedPorts", "why ports are not listed: 60 class entries", None),
+            ("BM_BlankPlace/0", "the blank place's tooltip: 5 departures, 3 USB devices without "
+             "a port, unlisted ports, this machine's processes", None),
             ("BM_DescribePortHere", "this machine's ttyS0 from the real /sys", None)):
         if name not in tooltips:
             continue
@@ -74,7 +76,15 @@ def add_rows(table, burst, ticks, tooltips):
     scan, floor = (tooltips.get(n) for n in ("BM_DescribePortHolders/500",
                                              "BM_HolderScanFloor/500"))
     if scan and floor:
+        r = scan["real_time"] / floor["real_time"]
         table.add("the tooltip with 500 more processes, beside its floor: one open per "
                   "descriptor table and one stat per descriptor", f"{scan['real_time']:.2f} us",
-                  f"{floor['real_time']:.2f} us", scan["real_time"] / floor["real_time"], "",
-                  None)
+                  f"{floor['real_time']:.2f} us", r, "<= 1.10", r <= 1.10)
+    # The blank place reads the same process table once for all its lines: at most 2 ms
+    # beyond the row tooltip among the same processes.
+    blank = tooltips.get("BM_BlankPlace/500")
+    if scan and blank:
+        extra = blank["real_time"] - scan["real_time"]
+        table.add("the blank place's tooltip with 500 more processes, beside the row's",
+                  f"{blank['real_time']:.2f} us", f"{scan['real_time']:.2f} us",
+                  blank["real_time"] / scan["real_time"], "<= row + 2000 us", extra <= 2000.0)

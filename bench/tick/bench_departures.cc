@@ -18,7 +18,7 @@
 
 #include "facts/departure_memory.h"
 #include "facts/port_identity.h"
-#include "facts/process_facts.h"
+#include "facts/process_table.h"
 #include "ports/serial_port.h"
 #include "support/fake_usb_bus.h"
 #include "words/departure_lines.h"
@@ -70,7 +70,7 @@ void BM_ReadPortIdentity(benchmark::State& state) {
     identity = ReadPortIdentity("ttyUSB0", roots);
     benchmark::DoNotOptimize(identity.name.data());
   }
-  if (!identity.interface || identity.vendorId != "1a86" || !identity.devnum) {
+  if (!identity.interface || identity.usb.vendorId != 0x1a86 || !identity.usb.devnum) {
     state.SkipWithError("the identity is incomplete");
   }
 }
@@ -93,10 +93,11 @@ void BM_DescribeDepartures(benchmark::State& state) {
     recent.push_back(Departure{ReadPortIdentity(name, machine.tree.Roots()), 0, {}, false});
   }
   // The real /proc, so the search for brltty reads as many names as this machine runs.
-  const UsbRoots roots{machine.bus.Roots().usbDevices, kProcRoot};
+  const FactContext context = machine.tree.Facts();
   std::size_t lines = 0;
   for (auto _ : state) {
-    lines = DescribeDepartures(recent, 60'000, roots).size();
+    ProcessTable processes(context.proc);
+    lines = DescribeDepartures(recent, 60'000, context, processes).size();
     benchmark::DoNotOptimize(lines);
   }
   if (lines != 5) state.SkipWithError("expected five lines");
@@ -104,17 +105,18 @@ void BM_DescribeDepartures(benchmark::State& state) {
 
 void BM_ExplainPortlessUsb(benchmark::State& state) {
   TheMachine().bus.AddProcess(1, "init");
-  const UsbRoots roots = TheMachine().bus.Roots();
+  const FactContext context = TheMachine().bus.Facts();
   std::size_t lines = 0;
   for (auto _ : state) {
-    lines = ExplainPortlessUsbDevices(roots).size();
+    ProcessTable processes(context.proc);
+    lines = ExplainPortlessUsbDevices(context, processes).size();
     benchmark::DoNotOptimize(lines);
   }
   if (lines != 2) state.SkipWithError("expected the two chips without a driver");
 }
 
 void BM_FindBrltty(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(FindProcessNamed("brltty", kProcRoot));
+  for (auto _ : state) benchmark::DoNotOptimize(ProcessTable().FindNamed("brltty"));
 }
 
 BENCHMARK(BM_ReadPortIdentity)

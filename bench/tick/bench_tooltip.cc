@@ -8,8 +8,8 @@
 //                            processes: one open of each descriptor table and one stat of
 //                            each descriptor, the tables listed beforehand;
 //   BM_StablePath            what a middle click copies, in the same tree;
-//   BM_ExplainUnlistedPorts  the blank area's tooltip over a class directory of 60 entries
-//                            (consoles, adapters, UART slots that probe and fail);
+//   BM_ExplainUnlistedPorts  the blank area's lines on unlisted ports over a class directory of
+//                            60 entries (consoles, adapters, UART slots that probe and fail);
 //   BM_DescribePortHere      the tooltip of this machine's ttyS0 from the real /sys and /dev
 //                            (reads only; left out where there is no ttyS0).
 
@@ -27,8 +27,10 @@
 #include <utility>
 #include <vector>
 
+#include "facts/process_table.h"
 #include "facts/stable_paths.h"
 #include "ports/serial_port.h"
+#include "sleeping_children.h"
 #include "support/fake_device_tree.h"
 #include "words/port_details.h"
 #include "words/unlisted_ports.h"
@@ -98,79 +100,43 @@ const FakeDeviceTree& BusyClass() {
   return *tree;
 }
 
+/// A row's tooltip as a showing reads it: the process table once, then the port's lines.
+std::vector<std::string> RowTooltip(const std::string& name, const FactContext& context) {
+  ProcessTable processes(context.proc);
+  return DescribePort(name, context, processes);
+}
+
 void BM_DescribePort(benchmark::State& state) {
-  const PortRoots roots = BusyDev().Roots();
+  const FactContext context = BusyDev().Facts();
   std::size_t lines = 0;
   for (auto _ : state) {
-    lines = DescribePort("ttyUSB0", roots).size();
+    lines = RowTooltip("ttyUSB0", context).size();
     benchmark::DoNotOptimize(lines);
   }
   // product, maker, driver, three links, the middle-click line
   if (lines != 7) state.SkipWithError("the tooltip does not have the lines it should");
 }
 
-/// `count` sleeping child processes, the first of them holding `node` open; all killed and
-/// reaped when the owner goes.
-class SleepingChildren {
- public:
-  SleepingChildren(int count, const std::string& node) : wanted_(count) {
-    for (int i = 0; i < count; ++i) {
-      const pid_t pid = ::fork();
-      if (pid < 0) break;
-      if (pid == 0) {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (i == 0 && ::open(node.c_str(), O_RDONLY) < 0) ::_exit(1);
-        for (;;) ::pause();
-      }
-      pids_.push_back(pid);
-    }
-    // The holder must have opened the node before the first look.
-    if (!pids_.empty()) {
-      for (int tries = 0; tries < 1000 && !HolderReady(node); ++tries) ::usleep(1000);
-    }
-  }
-  SleepingChildren(const SleepingChildren&) = delete;
-  SleepingChildren& operator=(const SleepingChildren&) = delete;
-  ~SleepingChildren() {
-    for (pid_t pid : pids_) ::kill(pid, SIGKILL);
-    for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
-  }
-  /// True when every child asked for is running.
-  bool Complete() const { return pids_.size() == static_cast<std::size_t>(wanted_); }
-
- private:
-  bool HolderReady(const std::string& node) const {
-    struct stat want {};
-    struct stat held {};
-    const std::string fd = "/proc/" + std::to_string(pids_.front()) + "/fd/3";
-    return ::stat(node.c_str(), &want) == 0 && ::stat(fd.c_str(), &held) == 0 &&
-           held.st_ino == want.st_ino;
-  }
-
-  int wanted_;
-  std::vector<pid_t> pids_;
-};
-
 /// The port holder and `state.range(0)` more sleeping processes, or an error on `state`
 /// (the caller then returns) when the system would not start them all.
-std::optional<PortRoots> WithSleepingChildren(benchmark::State& state,
-                                              std::optional<SleepingChildren>& children) {
-  PortRoots roots = BusyDev().Roots();
-  children.emplace(static_cast<int>(state.range(0)) + 1, roots.dev + "ttyUSB0");
+std::optional<FactContext> WithSleepingChildren(benchmark::State& state,
+                                                std::optional<SleepingChildren>& children) {
+  FactContext context = BusyDev().Facts();
+  children.emplace(static_cast<int>(state.range(0)) + 1, context.ports.dev + "ttyUSB0");
   if (!children->Complete()) {
     state.SkipWithError("could not start the processes");
     return std::nullopt;
   }
-  return roots;
+  return context;
 }
 
 void BM_DescribePortHolders(benchmark::State& state) {
   std::optional<SleepingChildren> children;
-  const std::optional<PortRoots> roots = WithSleepingChildren(state, children);
-  if (!roots) return;
+  const std::optional<FactContext> context = WithSleepingChildren(state, children);
+  if (!context) return;
   std::size_t lines = 0;
   for (auto _ : state) {
-    lines = DescribePort("ttyUSB0", *roots).size();
+    lines = RowTooltip("ttyUSB0", *context).size();
     benchmark::DoNotOptimize(lines);
   }
   // product, maker, driver, the holder, three links, the middle-click line
@@ -179,8 +145,7 @@ void BM_DescribePortHolders(benchmark::State& state) {
 
 void BM_HolderScanFloor(benchmark::State& state) {
   std::optional<SleepingChildren> children;
-  const std::optional<PortRoots> roots = WithSleepingChildren(state, children);
-  if (!roots) return;
+  if (!WithSleepingChildren(state, children)) return;
   // Every descriptor table that this user may read, and the names in it, as they stand now.
   std::vector<std::pair<std::string, std::vector<std::string>>> tables;
   std::error_code error;
@@ -234,7 +199,7 @@ void BM_ExplainUnlistedPorts(benchmark::State& state) {
 }
 
 void BM_DescribePortHere(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(DescribePort("ttyS0").size());
+  for (auto _ : state) benchmark::DoNotOptimize(RowTooltip("ttyS0", FactContext{}).size());
 }
 
 BENCHMARK(BM_DescribePort)

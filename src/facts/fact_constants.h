@@ -17,4 +17,9 @@ inline constexpr int64_t kBriefStayMs = 3000;
 /// For this long after a node went, its USB device may still be being taken apart.
 inline constexpr int64_t kTeardownMs = 1000;
 
+/// The program that takes USB serial adapters on many desktops, by its process name.
+inline constexpr const char* kBrlttyName = "brltty";
+/// The driver name of a USB interface that a program drives through /dev/bus/usb.
+inline constexpr const char* kUsbfsDriver = "usbfs";
+
 }  // namespace plovik

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "facts/usb_device.h"
 #include "ports/port_paths.h"
 
 namespace plovik {
@@ -11,12 +12,9 @@ namespace plovik {
 /// interface looked at once it is gone.
 struct PortIdentity {
   std::string name;                      ///< bare TTY name
-  std::optional<std::string> product;    ///< the USB device's product string
-  std::optional<std::string> vendorId;   ///< four lower-case hex digits
-  std::optional<std::string> productId;  ///< four lower-case hex digits
   std::optional<std::string> interface;  ///< canonical path of the USB interface
   std::optional<std::string> usbDevice;  ///< canonical path of the USB device above it
-  std::optional<std::string> devnum;     ///< the device's number on its bus, new at each plug
+  UsbDeviceFacts usb;                    ///< that device as it was; empty off USB
 };
 
 /// The identity of port `name` under `roots` as sysfs shows it now. A port that is not on

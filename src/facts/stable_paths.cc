@@ -91,14 +91,13 @@ std::vector<std::string> StablePaths(const std::string& name, const PortRoots& r
 }
 
 ByIdNames ByIdNamesOf(const std::string& name, const PortRoots& roots) {
-  return ByIdNamesOf(FindPlaces(name, roots));
+  const DevicePlaces places = FindPlaces(name, roots);
+  if (!places.usbDevice) return ByIdNames::kOwn;
+  return ByIdNamesOf(places, ReadUsbDevice(*places.usbDevice));
 }
 
-ByIdNames ByIdNamesOf(const DevicePlaces& places) {
-  if (places.usbDevice && !ReadAttribute(*places.usbDevice + "/serial")) {
-    return ByIdNames::kSharedByModel;
-  }
-  return ByIdNames::kOwn;
+ByIdNames ByIdNamesOf(const DevicePlaces& places, const UsbDeviceFacts& device) {
+  return places.usbDevice && !device.serial ? ByIdNames::kSharedByModel : ByIdNames::kOwn;
 }
 
 std::string StablePath(const std::string& name, const PortRoots& roots) {

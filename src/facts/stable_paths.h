@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "facts/device_places.h"
+#include "facts/usb_device.h"
 #include "ports/port_paths.h"
 
 namespace plovik {
@@ -24,7 +25,8 @@ enum class ByIdNames {
 
 /// Which kind of by-id names port `name` has, from its USB device's "serial" attribute.
 ByIdNames ByIdNamesOf(const std::string& name, const PortRoots& roots = {});
-ByIdNames ByIdNamesOf(const DevicePlaces& places);
+/// The same for a port at `places` whose USB device (if any) read as `device`.
+ByIdNames ByIdNamesOf(const DevicePlaces& places, const UsbDeviceFacts& device);
 
 /// What a middle click copies (without the line feed): the first serial/by-id link in byte
 /// order that resolves to the node of `name`, else the first such serial/by-path link, else

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <charconv>
 #include <memory>
 
 #include "os/small_file.h"
@@ -35,21 +35,43 @@ std::optional<std::string> ReadAttribute(const std::string& path) {
   return text;
 }
 
-std::optional<std::string> ReadUsbId(const std::string& path) {
-  const std::optional<std::string> text = ReadAttribute(path);
-  if (!text || text->size() > 4) return std::nullopt;
+std::optional<unsigned> ParseHex(std::string_view text, std::size_t maxDigits) {
+  if (text.empty() || text.size() > maxDigits) return std::nullopt;
   unsigned value = 0;
-  for (char c : *text) {
-    const int digit = c >= '0' && c <= '9'   ? c - '0'
-                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                             : -1;
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<unsigned>(digit);
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<unsigned> ParseDecimal(std::string_view text) {
+  unsigned value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
   }
-  char hex[5];
-  std::snprintf(hex, sizeof hex, "%04x", value);
-  return std::string(hex);
+  return value;
+}
+
+std::optional<uint16_t> ReadUsbId(const std::string& path) {
+  const std::optional<std::string> text = ReadAttribute(path);
+  if (!text) return std::nullopt;
+  const std::optional<unsigned> value = ParseHex(*text, 4);
+  if (!value) return std::nullopt;
+  return static_cast<uint16_t>(*value);
+}
+
+std::optional<uint8_t> ReadHexByte(const std::string& path) {
+  const std::optional<std::string> text = ReadAttribute(path);
+  if (!text) return std::nullopt;
+  const std::optional<unsigned> value = ParseHex(*text, 2);
+  if (!value) return std::nullopt;
+  return static_cast<uint8_t>(*value);
+}
+
+std::optional<unsigned> ReadDecimalAttribute(const std::string& path) {
+  const std::optional<std::string> text = ReadAttribute(path);
+  if (!text) return std::nullopt;
+  return ParseDecimal(*text);
 }
 
 }  // namespace plovik

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "facts/fact_paths.h"
 #include "facts/process_facts.h"
 #include "os/small_file.h"
 #include "os/unique_fd.h"
-#include "ports/port_paths.h"
 
 namespace plovik {
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace plovik {
 
@@ -15,18 +14,9 @@ inline constexpr const char* kTtyClassRoot = "/sys/class/tty/";
 inline constexpr const char* kSerialById = "serial/by-id/";
 inline constexpr const char* kSerialByPath = "serial/by-path/";
 
-/// Where the kernel shows processes, and where UUCP lock files ("LCK..ttyUSB0") are kept
-/// (/var/lock is a link to /run/lock on current systems, a folder of its own on older ones).
-inline constexpr const char* kProcRoot = "/proc/";
-inline constexpr const char* kRunLockRoot = "/run/lock/";
-inline constexpr const char* kVarLockRoot = "/var/lock/";
-inline constexpr const char* kUucpLockPrefix = "LCK..";
-
 struct PortRoots {
   std::string dev = kDevRoot;            ///< device nodes, ends in '/'
   std::string ttyClass = kTtyClassRoot;  ///< TTY class entries, ends in '/'
-  std::string proc = kProcRoot;          ///< processes, ends in '/'
-  std::vector<std::string> lockDirs = {kRunLockRoot, kVarLockRoot};  ///< each ends in '/'
 };
 
 }  // namespace plovik

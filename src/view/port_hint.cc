@@ -44,24 +44,31 @@ Bounds BlankPlace(const ListSurface& view, Point pointer, const Bounds& area) {
 
 }  // namespace
 
+std::vector<std::string> BlankPlaceLines(const FactContext& context) {
+  // One reading of the process table answers every question this showing asks of it.
+  ProcessTable processes(context.proc);
+  std::vector<std::string> lines = DescribeRecentDepartures(context, processes);
+  for (std::string& line : ExplainPortlessUsbDevices(context, processes)) {
+    lines.push_back(std::move(line));
+  }
+  for (std::string& line : ExplainUnlistedPorts(context.ports)) lines.push_back(std::move(line));
+  return lines;
+}
+
 std::vector<std::string> HintAt(const ListSurface& view, Point pointer, Bounds* area,
-                                const PortRoots& roots, const UsbRoots& usbRoots, ClockFn clock,
-                                HardwareNameLookup lookup) {
+                                const FactContext& context) {
   if (!PortList) return {};
   const std::optional<ShownPort> port = PortShownAt(view, pointer);
   if (!port) {
     *area = BlankPlace(view, pointer, *area);
-    std::vector<std::string> lines = DescribeRecentDepartures(clock, usbRoots, lookup);
-    for (std::string& line : ExplainPortlessUsbDevices(usbRoots, lookup))
-      lines.push_back(std::move(line));
-    for (std::string& line : ExplainUnlistedPorts(roots)) lines.push_back(std::move(line));
-    return lines;
+    return BlankPlaceLines(context);
   }
 
   const RowBand band = TargetBand(port->target, RowBands, HalfRowBands);
   const Bounds panel = view.PanelBounds();
   *area = Bounds{panel.left, band.top, panel.width, band.height};
-  return DescribePort(port->name, roots, lookup);
+  ProcessTable processes(context.proc);
+  return DescribePort(port->name, context, processes);
 }
 
 }  // namespace plovik

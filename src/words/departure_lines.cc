@@ -1,6 +1,5 @@
 #include "words/departure_lines.h"
 
-#include "facts/departure_cause.h"
 #include "facts/fact_constants.h"
 #include "words/departure_texts.h"
 #include "words/port_texts.h"
@@ -25,26 +24,43 @@ std::string StayText(int64_t ms) {
   return std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
 }
 
-/// "ttyUSB0 (USB Serial, 1a86:7523)": the product's name as the row tooltip gives it, and
-/// the ids; the bare name when nothing more is known.
+/// "ttyUSB0 (USB Serial, 1a86:7523)": the product and IDs as every tooltip line gives them;
+/// the bare name when nothing more is known.
 std::string PortText(const PortIdentity& identity, HardwareNameLookup lookup) {
-  UsbDeviceNames names(identity.product, std::nullopt, identity.vendorId, identity.productId,
-                       lookup);
-  std::string facts = names.ProductNameOrString().value_or("");
-  if (identity.vendorId && identity.productId) {
-    if (!facts.empty()) facts += kFieldJoin;
-    facts += *identity.vendorId + ":" + *identity.productId;
-  }
+  const std::string facts = UsbDeviceNames(identity.usb, lookup).ProductAndIds();
   return facts.empty() ? identity.name : identity.name + " (" + facts + ")";
 }
 
 }  // namespace
 
+std::string DepartureReasonText(const DepartureReason& reason) {
+  const std::string_view location = reason.location;
+  switch (reason.cause) {
+    case DepartureCause::kUnknown:
+      return {};
+    case DepartureCause::kUnplugged:
+      return kUnplugged;
+    case DepartureCause::kTakenByBrltty:
+      return FillText(kTakenByBrltty, {{"{pid}", std::to_string(reason.brltty.value_or(0))},
+                                       {"{advice}", kBrlttyAdvice}});
+    case DepartureCause::kTakenByProgram:
+      return FillText(kTakenByProgram, {{"{location}", location}});
+    case DepartureCause::kLetGo:
+      return FillText(kLetGo, {{"{location}", location}});
+    case DepartureCause::kRebound:
+      return FillText(kRebound,
+                      {{"{location}", location}, {"{driver}", reason.driver.value_or("")}});
+    case DepartureCause::kInterfaceGone:
+      return FillText(kInterfaceGone, {{"{location}", location}});
+  }
+  return {};
+}
+
 std::vector<std::string> DescribeDepartures(const std::vector<Departure>& recent, int64_t now,
-                                            const UsbRoots& roots, HardwareNameLookup lookup) {
+                                            const FactContext& context, ProcessTable& processes) {
   std::vector<std::string> lines;
   for (const Departure& d : recent) {
-    const std::string port = PortText(d.identity, lookup);
+    const std::string port = PortText(d.identity, context.lookup);
     const std::string age = AgeText(now - d.leftAt);
     if (d.neverListed) {
       lines.push_back(FillText(kPortNeverListed, {{"{port}", port}, {"{age}", age}}));
@@ -56,17 +72,18 @@ std::vector<std::string> DescribeDepartures(const std::vector<Departure>& recent
                  : FillText(kPortLeft, {{"{port}", port}, {"{age}", age}});
     const Teardown teardown =
         now - d.leftAt < kTeardownMs ? Teardown::kMayBeUnderway : Teardown::kOver;
-    const std::string reason = JudgeDeparture(d.identity, teardown, roots);
+    const std::string reason =
+        DepartureReasonText(JudgeDeparture(d.identity, teardown, context, processes));
     if (!reason.empty()) line += kReasonJoin + reason;
     lines.push_back(std::move(line));
   }
   return lines;
 }
 
-std::vector<std::string> DescribeRecentDepartures(ClockFn clock, const UsbRoots& roots,
-                                                  HardwareNameLookup lookup) {
-  const int64_t now = clock();
-  return DescribeDepartures(Departures.Recent(now), now, roots, lookup);
+std::vector<std::string> DescribeRecentDepartures(const FactContext& context,
+                                                  ProcessTable& processes) {
+  const int64_t now = context.clock();
+  return DescribeDepartures(Departures.Recent(now), now, context, processes);
 }
 
 }  // namespace plovik

@@ -35,9 +35,4 @@ inline constexpr const char* kErasedProductId =
     "no driver: its product id was erased; sudo modprobe {driver}, then echo {vendor} 0000 | "
     "sudo tee /sys/bus/usb-serial/drivers/{driver}/new_id";
 
-/// The program that takes USB serial adapters on many desktops, by its process name.
-inline constexpr const char* kBrlttyName = "brltty";
-/// The driver name of a USB interface that a program drives through /dev/bus/usb.
-inline constexpr const char* kUsbfsDriver = "usbfs";
-
 }  // namespace plovik

@@ -14,16 +14,6 @@
 namespace plovik {
 namespace {
 
-std::optional<std::string> Attribute(const std::optional<std::string>& dir, const char* name) {
-  if (!dir) return std::nullopt;
-  return ReadAttribute(*dir + "/" + name);
-}
-
-std::optional<std::string> UsbId(const std::optional<std::string>& dir, const char* name) {
-  if (!dir) return std::nullopt;
-  return ReadUsbId(*dir + "/" + name);
-}
-
 /// A UART's I/O port or memory address, as sysfs prints it ("0x3F8"); nullopt for zero.
 std::optional<std::string> NonZeroAddress(const std::string& entry, const char* name) {
   std::optional<std::string> text = ReadAttribute(entry + "/" + name);
@@ -36,8 +26,9 @@ void JoinInto(std::string& line, const std::string& part) {
   line += part;
 }
 
-std::optional<std::string> ProductLine(const DevicePlaces& places, UsbDeviceNames& usb) {
-  const std::optional<std::string> interface = Attribute(places.interface, "interface");
+std::optional<std::string> ProductLine(const DevicePlaces& places,
+                                       const std::optional<std::string>& interface,
+                                       UsbDeviceNames& usb) {
   std::optional<std::string> product = usb.ProductName();
   // Beside a name from the database, a generic interface string only repeats the generic
   // product string it stands in for.
@@ -54,12 +45,11 @@ std::optional<std::string> ProductLine(const DevicePlaces& places, UsbDeviceName
   return places.driver;
 }
 
-std::string MakerLine(const DevicePlaces& places, UsbDeviceNames& usb) {
+std::string MakerLine(const UsbDeviceFacts& device, UsbDeviceNames& usb) {
   std::string line;
   if (auto maker = usb.MakerName()) JoinInto(line, *maker);
-  if (usb.VendorId() && usb.ProductId()) JoinInto(line, *usb.VendorId() + ":" + *usb.ProductId());
-  if (auto serial = Attribute(places.usbDevice, "serial"))
-    JoinInto(line, kSerialNumberLabel + *serial);
+  if (auto ids = usb.IdsText()) JoinInto(line, *ids);
+  if (device.serial) JoinInto(line, kSerialNumberLabel + *device.serial);
   return line;
 }
 
@@ -92,21 +82,26 @@ std::string CopiedPathName(const std::string& copied, const PortRoots& roots) {
 
 }  // namespace
 
-std::vector<std::string> DescribePort(const std::string& name, const PortRoots& roots,
-                                      HardwareNameLookup lookup) {
+std::vector<std::string> DescribePort(const std::string& name, const FactContext& context,
+                                      ProcessTable& processes) {
+  const PortRoots& roots = context.ports;
   std::vector<std::string> lines;
   const DevicePlaces places = FindPlaces(name, roots);
-  UsbDeviceNames usb(
-      Attribute(places.usbDevice, "product"), Attribute(places.usbDevice, "manufacturer"),
-      UsbId(places.usbDevice, "idVendor"), UsbId(places.usbDevice, "idProduct"), lookup);
-  if (auto product = ProductLine(places, usb)) lines.push_back(std::move(*product));
-  for (std::string line : {MakerLine(places, usb), DriverLine(name, places, roots)}) {
+  const UsbDeviceFacts device =
+      places.usbDevice ? ReadUsbDevice(*places.usbDevice) : UsbDeviceFacts{};
+  const std::optional<std::string> interface =
+      places.interface ? ReadUsbInterface(*places.interface).description : std::nullopt;
+  UsbDeviceNames usb(device, context.lookup);
+  if (auto product = ProductLine(places, interface, usb)) lines.push_back(std::move(*product));
+  for (std::string line : {MakerLine(device, usb), DriverLine(name, places, roots)}) {
     if (!line.empty()) lines.push_back(std::move(line));
   }
   std::vector<std::string> paths = StablePaths(name, roots);
-  for (std::string& line : DescribeHolders(name, paths, roots)) lines.push_back(std::move(line));
+  for (std::string& line : DescribeHolders(name, paths, context, processes)) {
+    lines.push_back(std::move(line));
+  }
 
-  const ByIdNames byId = ByIdNamesOf(places);
+  const ByIdNames byId = ByIdNamesOf(places, device);
   const std::string copied = PreferredPath(paths, name, byId, roots);
   // By-id links come first; the word about their name goes right below them.
   const std::string byIdFolder = roots.dev + kSerialById;

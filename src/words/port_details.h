@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "facts/hardware_database.h"
-#include "ports/port_paths.h"
+#include "facts/fact_context.h"
+#include "facts/process_table.h"
 
 namespace plovik {
 
@@ -20,9 +20,9 @@ namespace plovik {
 /// one of those. A product or maker that the device does not give, or gives only as
 /// a generic string (see `IsGenericUsbString`), is taken from `lookup` by the USB IDs when it
 /// knows one, marked " (from the hardware database)". Lines whose facts are all missing are
-/// left out; nothing is shown empty. Never throws on a missing or unreadable file, and never
-/// opens the port.
-std::vector<std::string> DescribePort(const std::string& name, const PortRoots& roots = {},
-                                      HardwareNameLookup lookup = HardwareDatabaseNames);
+/// left out; nothing is shown empty. Who holds it comes from `processes`, read once for the
+/// showing. Never throws on a missing or unreadable file, and never opens the port.
+std::vector<std::string> DescribePort(const std::string& name, const FactContext& context,
+                                      ProcessTable& processes);
 
 }  // namespace plovik

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "facts/fd_holders.h"
 #include "facts/process_facts.h"
 #include "facts/sysfs_attributes.h"
 #include "facts/uucp_lock.h"
@@ -43,24 +42,24 @@ std::vector<std::string> LockNames(const std::string& name, const std::vector<st
 
 std::vector<std::string> DescribeHolders(const std::string& name,
                                          const std::vector<std::string>& links,
-                                         const PortRoots& roots) {
+                                         const FactContext& context, ProcessTable& processes) {
   if (!IsBareName(name)) return {};
   std::vector<Holder> holders;
   struct stat node {};
-  if (::stat((roots.dev + name).c_str(), &node) == 0) {
-    for (pid_t pid : ProcessesHolding(node, roots.proc)) HolderOf(holders, pid).open = true;
+  if (::stat((context.ports.dev + name).c_str(), &node) == 0) {
+    for (pid_t pid : processes.Holders(node)) HolderOf(holders, pid).open = true;
   }
   const pid_t self = ::getpid();
-  for (pid_t pid : LockFilePids(LockNames(name, links), roots.lockDirs)) {
+  for (pid_t pid : LockFilePids(LockNames(name, links), context.lockDirs)) {
     // A lock left by a process that ended is stale: it holds nothing.
-    if (pid != self && IsProcessAlive(pid, roots.proc)) HolderOf(holders, pid).locked = true;
+    if (pid != self && IsProcessAlive(pid, context.proc)) HolderOf(holders, pid).locked = true;
   }
   std::sort(holders.begin(), holders.end(),
             [](const Holder& a, const Holder& b) { return a.pid < b.pid; });
 
   std::vector<std::string> lines;
   for (const Holder& holder : holders) {
-    const std::string command = ProcessName(holder.pid, roots.proc).value_or(kUnnamedProcess);
+    const std::string command = processes.Name(holder.pid).value_or(kUnnamedProcess);
     const char* text = holder.open && holder.locked ? kOpenAndLockedBy
                        : holder.open                ? kOpenIn
                                                     : kLockedBy;

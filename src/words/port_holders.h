@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "ports/port_paths.h"
+#include "facts/fact_context.h"
+#include "facts/process_table.h"
 
 namespace plovik {
 
@@ -13,9 +14,10 @@ namespace plovik {
 /// "LCK.." + `name` or "LCK.." + the last component of one of `links` (programs lock by the
 /// name they were given), and "open in CMD (pid N) and locked by it" for both. CMD is the
 /// process's command name, raw. This process is never listed, nor a lock whose process has
-/// ended. Never opens the port; reads `roots.dev`, `roots.proc` and `roots.lockDirs` now.
+/// ended. Never opens the port; the descriptors and names come from `processes`, the lock
+/// files from `context.lockDirs`, read now.
 std::vector<std::string> DescribeHolders(const std::string& name,
                                          const std::vector<std::string>& links,
-                                         const PortRoots& roots = {});
+                                         const FactContext& context, ProcessTable& processes);
 
 }  // namespace plovik

@@ -1,5 +1,6 @@
 #include "words/usb_device_names.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "facts/usb_names.h"
@@ -14,15 +15,27 @@ bool NeedsDatabase(const std::optional<std::string>& text) {
 
 }  // namespace
 
+std::optional<std::string> UsbIdsText(std::optional<uint16_t> vendorId,
+                                      std::optional<uint16_t> productId) {
+  if (!vendorId || !productId) return std::nullopt;
+  char text[sizeof "ffff:ffff"];
+  std::snprintf(text, sizeof text, "%04x:%04x", unsigned{*vendorId}, unsigned{*productId});
+  return std::string(text);
+}
+
 UsbDeviceNames::UsbDeviceNames(std::optional<std::string> product,
                                std::optional<std::string> manufacturer,
-                               std::optional<std::string> vendorId,
-                               std::optional<std::string> productId, HardwareNameLookup lookup)
+                               std::optional<uint16_t> vendorId, std::optional<uint16_t> productId,
+                               HardwareNameLookup lookup)
     : product_(std::move(product)),
       manufacturer_(std::move(manufacturer)),
-      vendorId_(std::move(vendorId)),
-      productId_(std::move(productId)),
+      vendorId_(vendorId),
+      productId_(productId),
       lookup_(lookup) {}
+
+UsbDeviceNames::UsbDeviceNames(const UsbDeviceFacts& device, HardwareNameLookup lookup)
+    : UsbDeviceNames(device.product, device.manufacturer, device.vendorId, device.productId,
+                     lookup) {}
 
 std::optional<std::string> UsbDeviceNames::ProductName() {
   if (!NeedsDatabase(product_)) return product_;
@@ -41,12 +54,18 @@ std::optional<std::string> UsbDeviceNames::MakerName() {
   return manufacturer_;
 }
 
+std::string UsbDeviceNames::ProductAndIds() {
+  std::string text = ProductNameOrString().value_or("");
+  if (const std::optional<std::string> ids = IdsText()) {
+    if (!text.empty()) text += kFieldJoin;
+    text += *ids;
+  }
+  return text;
+}
+
 const HardwareNames& UsbDeviceNames::Database() {
   if (!names_) {
-    names_ = vendorId_ && productId_
-                 ? lookup_(static_cast<uint16_t>(std::stoul(*vendorId_, nullptr, 16)),
-                           static_cast<uint16_t>(std::stoul(*productId_, nullptr, 16)))
-                 : HardwareNames{};
+    names_ = vendorId_ && productId_ ? lookup_(*vendorId_, *productId_) : HardwareNames{};
   }
   return *names_;
 }

@@ -1,11 +1,18 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "facts/hardware_database.h"
+#include "facts/usb_device.h"
 
 namespace plovik {
+
+/// "1a86:7523": a USB device's vendor and product IDs as lsusb writes them; nullopt unless
+/// both are known.
+std::optional<std::string> UsbIdsText(std::optional<uint16_t> vendorId,
+                                      std::optional<uint16_t> productId);
 
 /// What a USB device says of itself, and what the hardware database adds where it says
 /// nothing of use: a missing or generic (see `IsGenericUsbString`) product or manufacturer
@@ -13,14 +20,15 @@ namespace plovik {
 /// " (from the hardware database)". The database is asked at most once, and only when needed.
 class UsbDeviceNames {
  public:
-  /// The device's own strings and its IDs (four lower-case hex digits each), as read.
+  /// The device's own strings and its IDs, as read.
   UsbDeviceNames(std::optional<std::string> product, std::optional<std::string> manufacturer,
-                 std::optional<std::string> vendorId, std::optional<std::string> productId,
+                 std::optional<uint16_t> vendorId, std::optional<uint16_t> productId,
                  HardwareNameLookup lookup);
+  UsbDeviceNames(const UsbDeviceFacts& device, HardwareNameLookup lookup);
 
   const std::optional<std::string>& Product() const { return product_; }
-  const std::optional<std::string>& VendorId() const { return vendorId_; }
-  const std::optional<std::string>& ProductId() const { return productId_; }
+  /// `UsbIdsText` of the device's IDs.
+  std::optional<std::string> IdsText() const { return UsbIdsText(vendorId_, productId_); }
 
   /// The device's product string when it names the product, else the database's model;
   /// nullopt when neither does.
@@ -33,13 +41,17 @@ class UsbDeviceNames {
   /// The same as `ProductName` for the manufacturer, falling back to the device's own string.
   std::optional<std::string> MakerName();
 
+  /// "USB Serial, 1a86:7523": `ProductNameOrString` and then `IdsText`, each when known, in
+  /// the order the row tooltip shows them; empty when neither is.
+  std::string ProductAndIds();
+
  private:
   const HardwareNames& Database();
 
   std::optional<std::string> product_;
   std::optional<std::string> manufacturer_;
-  std::optional<std::string> vendorId_;
-  std::optional<std::string> productId_;
+  std::optional<uint16_t> vendorId_;
+  std::optional<uint16_t> productId_;
   HardwareNameLookup lookup_;
   std::optional<HardwareNames> names_;
 };

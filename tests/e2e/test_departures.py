@@ -59,7 +59,7 @@ class Departures(TooltipCase):
                    if has_hardware_database() else "USB Serial")
         self.assert_says(text, f"ttyUSB0 ({product}, 1a86:7523) left",
                          f"taken by brltty (pid {pid})", "sudo apt remove brltty",
-                         f"USB 1-4:1.0 (1a86:7523, {product}) has no port",
+                         f"USB 1-4:1.0 ({product}, 1a86:7523) has no port",
                          f"claimed by brltty (pid {pid})")
 
     def test_a_port_gone_before_its_arrival_was_due_came_and_went(self):

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "facts/fd_holders.h"
 #include "facts/port_identity.h"
+#include "facts/process_table.h"
 #include "support/fake_usb_bus.h"
 
 namespace plovik {
@@ -27,7 +27,10 @@ struct Ch340Adapter {
     node = bus.AddUsbNode("1-4", 1, 7);
     identity = ReadPortIdentity("ttyUSB0", tree.Roots());
   }
-  std::string Judge(Teardown teardown) { return JudgeDeparture(identity, teardown, bus.Roots()); }
+  DepartureReason Judge(Teardown teardown) {
+    ProcessTable processes(bus.Facts().proc);
+    return JudgeDeparture(identity, teardown, bus.Facts(), processes);
+  }
 
   FakeDeviceTree tree;
   FakeUsbBus bus{tree};
@@ -39,39 +42,43 @@ TEST(Departure, TheIdentityIsReadWhileThePortIsThere) {
   const Ch340Adapter adapter;
   const PortIdentity& identity = adapter.identity;
   EXPECT_EQ(identity.name, "ttyUSB0");
-  EXPECT_EQ(identity.product, "USB Serial");
-  EXPECT_EQ(identity.vendorId, "1a86");
-  EXPECT_EQ(identity.productId, "7523");
+  EXPECT_EQ(identity.usb.product, "USB Serial");
+  // Upper-case hex in sysfs reads as the same number.
+  EXPECT_EQ(identity.usb.vendorId, 0x1a86);
+  EXPECT_EQ(identity.usb.productId, 0x7523);
   EXPECT_EQ(identity.interface, adapter.bus.InterfaceDir("1-4"));
   EXPECT_EQ(identity.usbDevice, adapter.bus.DeviceDir("1-4"));
-  EXPECT_EQ(identity.devnum, "7");
+  EXPECT_EQ(identity.usb.busnum, 1u);
+  EXPECT_EQ(identity.usb.devnum, 7u);
 }
 
 struct CauseCase {
   const char* what;
   std::function<void(FakeUsbBus&, const std::string& node)> act;
   Teardown teardown;
-  const char* expected;
+  DepartureCause cause;
+  std::optional<pid_t> brltty = std::nullopt;
+  std::optional<std::string> driver = std::nullopt;
 };
 
 TEST(Departure, IsJudgedFromTheInterfaceAsItIsNow) {
   const CauseCase cases[] = {
       {"the device went", [](FakeUsbBus& b, const std::string&) { b.Unplug("1-4"); },
-       Teardown::kMayBeUnderway, "unplugged"},
+       Teardown::kMayBeUnderway, DepartureCause::kUnplugged},
       {"another plug of a device at the same place",
        [](FakeUsbBus& b, const std::string&) {
          b.Unplug("1-4");
          b.AddDevice("1-4", "1a86", "7523", "USB Serial", 8);
          b.AddInterface("1-4", 0, "ff", "01", std::string("ch341"));
        },
-       Teardown::kOver, "unplugged"},
+       Teardown::kOver, DepartureCause::kUnplugged},
       {"a claim through usbfs, no brltty running",
        [](FakeUsbBus& b, const std::string&) {
          b.AddProcess(1, "init");
          b.AddProcess(300, "brltty-helper");
          b.ClaimThroughUsbfs("1-4", "ttyUSB0");
        },
-       Teardown::kMayBeUnderway, "taken: a program drives USB 1-4:1.0 directly (usbfs)"},
+       Teardown::kMayBeUnderway, DepartureCause::kTakenByProgram},
       {"a claim through usbfs while brltty runs (the lowest pid is named)",
        [](FakeUsbBus& b, const std::string&) {
          b.AddProcess(1, "init");
@@ -79,9 +86,7 @@ TEST(Departure, IsJudgedFromTheInterfaceAsItIsNow) {
          b.AddProcess(812, "brltty");
          b.ClaimThroughUsbfs("1-4", "ttyUSB0");
        },
-       Teardown::kOver,
-       "taken by brltty (pid 812) \u2014 it drives braille displays; without one: sudo apt "
-       "remove brltty"},
+       Teardown::kOver, DepartureCause::kTakenByBrltty, 812},
       {"brltty runs and its descriptors show it holds this device",
        [](FakeUsbBus& b, const std::string& node) {
          b.AddProcess(812, "brltty");
@@ -89,9 +94,7 @@ TEST(Departure, IsJudgedFromTheInterfaceAsItIsNow) {
          b.AddOpenFile(812, 7, node);
          b.ClaimThroughUsbfs("1-4", "ttyUSB0");
        },
-       Teardown::kOver,
-       "taken by brltty (pid 812) \u2014 it drives braille displays; without one: sudo apt "
-       "remove brltty"},
+       Teardown::kOver, DepartureCause::kTakenByBrltty, 812},
       {"brltty runs but its descriptors show it holds another device",
        [](FakeUsbBus& b, const std::string& node) {
          b.AddProcess(812, "brltty");
@@ -99,25 +102,30 @@ TEST(Departure, IsJudgedFromTheInterfaceAsItIsNow) {
          b.AddOpenFile(812, 4, "/dev/null");
          b.ClaimThroughUsbfs("1-4", "ttyUSB0");
        },
-       Teardown::kOver, "taken: a program drives USB 1-4:1.0 directly (usbfs)"},
+       Teardown::kOver, DepartureCause::kTakenByProgram},
       {"the driver let go of it",
        [](FakeUsbBus& b, const std::string&) { b.LetGo("1-4", "ttyUSB0"); }, Teardown::kOver,
-       "let go: USB 1-4:1.0 has no driver now"},
+       DepartureCause::kLetGo},
       {"no driver yet while an unplug may still be tearing it down",
        [](FakeUsbBus& b, const std::string&) { b.LetGo("1-4", "ttyUSB0"); },
-       Teardown::kMayBeUnderway, ""},
+       Teardown::kMayBeUnderway, DepartureCause::kUnknown},
       {"bound to another driver",
        [](FakeUsbBus& b, const std::string&) { b.Bind("1-4", 0, "option"); }, Teardown::kOver,
-       "USB 1-4:1.0 is bound to option now"},
+       DepartureCause::kRebound, std::nullopt, "option"},
       {"the interface went, the device stayed",
        [](FakeUsbBus& b, const std::string&) { b.DropInterface("1-4"); }, Teardown::kOver,
-       "USB 1-4:1.0 went away, its device stayed"},
+       DepartureCause::kInterfaceGone},
   };
   for (const CauseCase& c : cases) {
     SCOPED_TRACE(c.what);
     Ch340Adapter adapter;
     c.act(adapter.bus, adapter.node);
-    EXPECT_EQ(adapter.Judge(c.teardown), c.expected);
+    const DepartureReason reason = adapter.Judge(c.teardown);
+    EXPECT_EQ(reason.cause, c.cause);
+    // Only an unplugged device has no interface left to name.
+    EXPECT_EQ(reason.location, c.cause == DepartureCause::kUnplugged ? "" : "1-4:1.0");
+    EXPECT_EQ(reason.brltty, c.brltty);
+    EXPECT_EQ(reason.driver, c.driver);
   }
 }
 
@@ -127,8 +135,11 @@ TEST(DepartureOfAPortNotOnUsb, TellsNothing) {
   const PortIdentity uart = ReadPortIdentity("ttyS0", tree.Roots());
   EXPECT_EQ(uart.name, "ttyS0");
   EXPECT_FALSE(uart.interface);
-  EXPECT_FALSE(uart.vendorId);
-  EXPECT_EQ(JudgeDeparture(uart, Teardown::kOver, FakeUsbBus(tree).Roots()), "");
+  EXPECT_FALSE(uart.usb.vendorId);
+  const FactContext context = FakeUsbBus(tree).Facts();
+  ProcessTable processes(context.proc);
+  EXPECT_EQ(JudgeDeparture(uart, Teardown::kOver, context, processes).cause,
+            DepartureCause::kUnknown);
   // Nor does a port whose class entry is already gone, or a name that is no entry.
   for (const char* name : {"ttyUSB9", "..", "a/b"}) {
     const PortIdentity gone = ReadPortIdentity(name, tree.Roots());
@@ -143,25 +154,12 @@ TEST(DepartureOfACdcAcmPort, IsJudgedFromTheInterfaceItHangsOff) {
   tree.AddCdcAcm("ttyACM0", "1-2", {"Uno", "Arduino", "7", "2341", "0043", std::nullopt});
   const PortIdentity uno = ReadPortIdentity("ttyACM0", tree.Roots());
   EXPECT_EQ(uno.interface, bus.InterfaceDir("1-2"));
-  EXPECT_EQ(uno.vendorId, "2341");
+  EXPECT_EQ(uno.usb.vendorId, 0x2341);
   bus.Unbind("1-2");
-  EXPECT_EQ(JudgeDeparture(uno, Teardown::kOver, bus.Roots()),
-            "let go: USB 1-2:1.0 has no driver now");
-}
-
-TEST(ProcessHolds, MatchesDescriptorsByTheFileNotByTheLinkText) {
-  FakeDeviceTree tree;
-  FakeUsbBus bus(tree);
-  const std::string proc = bus.Roots().proc;
-  bus.AddProcess(40, "brltty");
-  // Another spelling of /dev/null is still /dev/null: a device node matches by its number.
-  bus.AddOpenFile(40, 0, "/dev/../dev/null");
-  EXPECT_EQ(ProcessHolds(40, "/dev/null", proc), Holding::kHolds);
-  EXPECT_EQ(ProcessHolds(40, "/dev/zero", proc), Holding::kHoldsNot);
-  // A process whose descriptors cannot be read, and a file that is not there.
-  bus.AddProcess(41, "brltty");
-  EXPECT_EQ(ProcessHolds(41, "/dev/null", proc), Holding::kCannotTell);
-  EXPECT_EQ(ProcessHolds(40, tree.Base() + "missing", proc), Holding::kCannotTell);
+  ProcessTable processes(bus.Facts().proc);
+  const DepartureReason reason = JudgeDeparture(uno, Teardown::kOver, bus.Facts(), processes);
+  EXPECT_EQ(reason.cause, DepartureCause::kLetGo);
+  EXPECT_EQ(reason.location, "1-2:1.0");
 }
 
 }  // namespace

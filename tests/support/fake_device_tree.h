@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "facts/fact_context.h"
 #include "support/fake_tty_tree.h"
 
 namespace plovik::testing {
@@ -36,6 +37,16 @@ class FakeDeviceTree {
   std::string Base() const { return tty_.Base(); }
   std::string DevDir() const { return tty_.DevDir(); }
   PortRoots Roots() const { return tty_.Roots(); }
+  /// The context of the device facts in this tree: its roots, lock files in its "lock/"
+  /// folder, the USB bus of a FakeUsbBus on it, and processes in the real /proc.
+  FactContext Facts() const {
+    FactContext context;
+    context.ports = Roots();
+    context.lockDirs = {tty_.LockDir()};
+    context.usbDevices = Base() + "bus/usb/devices/";
+    context.usbNodes = Base() + "usbnodes/";
+    return context;
+  }
 
   /// A usb-serial port (ftdi_sio, cp210x, ch341, ...): the TTY's device is the port device
   /// below interface `usbDevice`:1.0, whose parent is the USB device `usbDevice` ("1-4").

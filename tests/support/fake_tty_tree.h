@@ -65,13 +65,8 @@ class FakeTtyTree {
   std::string Base() const { return temp_.root(); }
   std::string ClassDir() const { return Base() + "class/"; }
   std::string DevDir() const { return Base() + "dev/"; }
-  /// The tree's roots; lock files are looked for in its "lock/" folder, which starts absent,
-  /// and processes in the real /proc.
-  PortRoots Roots() const {
-    PortRoots roots{DevDir(), ClassDir()};
-    roots.lockDirs = {LockDir()};
-    return roots;
-  }
+  PortRoots Roots() const { return PortRoots{DevDir(), ClassDir()}; }
+  /// Where the device facts look for lock files (see FakeDeviceTree::Facts); starts absent.
   std::string LockDir() const { return Base() + "lock/"; }
 
   /// A class entry for `name`: a link in class/ to a device directory with the given driver

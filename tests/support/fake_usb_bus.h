@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "facts/usb_paths.h"
+#include "facts/fact_context.h"
 #include "support/fake_device_tree.h"
 
 namespace plovik::testing {
@@ -24,8 +24,11 @@ class FakeUsbBus {
     }
   }
 
-  UsbRoots Roots() const {
-    return UsbRoots{Base() + "bus/usb/devices/", Base() + "proc/", Base() + "usbnodes/"};
+  /// The tree's fact context with the bus's own process table of names.
+  FactContext Facts() const {
+    FactContext context = tree_.Facts();
+    context.proc = Base() + "proc/";
+    return context;
   }
 
   /// The directory of USB device `usbDevice` ("1-4"), as FakeDeviceTree places it.

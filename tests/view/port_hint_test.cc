@@ -45,10 +45,14 @@ class HintTest : public ViewTest {
     RenderList(view_);
   }
   Lines HintAtPoint(int x, int y, Bounds* area) {
-    // No USB bus: only what the class directory shows.
-    return HintAt(view_, Point{x, y}, area, tree_.Roots(),
-                  UsbRoots{tree_.Base() + "no-usb/", tree_.Base() + "no-proc/"}, MilliClock,
-                  NoHardwareNames);
+    // No USB bus and no processes: only what the class directory shows.
+    FactContext context;
+    context.ports = tree_.Roots();
+    context.proc = tree_.Base() + "no-proc/";
+    context.lockDirs = {tree_.LockDir()};
+    context.usbDevices = tree_.Base() + "no-usb/";
+    context.lookup = NoHardwareNames;
+    return HintAt(view_, Point{x, y}, area, context);
   }
   Lines HintAtPoint(int x, int y) {
     Bounds area;
@@ -228,19 +232,21 @@ TEST_F(HintTest, TheBlankPlaceTellsDeparturesThenPortlessDevicesThenUnlistedPort
   bus.AddInterface("1-4", 0, "ff", "01", std::nullopt);
   Departures = TDepartureMemory();
   Departures.VanishedUnlisted("ttyUSB0", 5000);
+  FactContext context = bus.Facts();
+  context.ports = tree_.Roots();
+  context.clock = TwelveSecondsLater;
+  context.lookup = NoHardwareNames;
   Bounds area;
-  const Lines lines = HintAt(view_, Point{75, 10}, &area, tree_.Roots(), bus.Roots(),
-                             TwelveSecondsLater, NoHardwareNames);
+  const Lines lines = HintAt(view_, Point{75, 10}, &area, context);
   Departures = TDepartureMemory();
   const Lines expected = {
       "ttyUSB0 came and went 12 s ago, gone before it could be listed",
-      "USB 1-4:1.0 (1a86:7523, USB Serial) has no port: no driver (ch341 serves such devices)",
+      "USB 1-4:1.0 (USB Serial, 1a86:7523) has no port: no driver (ch341 serves such devices)",
       "ttyS3: no hardware answers at this port",
   };
   EXPECT_EQ(lines, expected);
   // A row's tooltip says nothing of them.
-  const Lines row = HintAt(view_, Point{75, 40}, &area, tree_.Roots(), bus.Roots(),
-                           TwelveSecondsLater, NoHardwareNames);
+  const Lines row = HintAt(view_, Point{75, 40}, &area, context);
   EXPECT_EQ(row.back(), Copies(tree_.DevDir() + "ttyA"));
   for (const std::string& line : row) EXPECT_EQ(line.find("ttyUSB0"), std::string::npos) << line;
 }

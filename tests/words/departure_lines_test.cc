@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "facts/port_identity.h"
@@ -86,7 +88,10 @@ class DepartureLines : public ::testing::Test {
     identity_ = ReadPortIdentity("ttyUSB0", tree_.Roots());
   }
   Lines Describe(int64_t now, HardwareNameLookup lookup = NoHardwareNames) {
-    return DescribeDepartures(memory_.Recent(now), now, bus_.Roots(), lookup);
+    FactContext context = bus_.Facts();
+    context.lookup = lookup;
+    ProcessTable processes(context.proc);
+    return DescribeDepartures(memory_.Recent(now), now, context, processes);
   }
 
   FakeDeviceTree tree_;
@@ -143,6 +148,31 @@ TEST_F(DepartureLines, AGenericProductStringGivesWayToTheDatabasesName) {
   EXPECT_EQ(Describe(61'000, KnowsCh340),
             Lines{"ttyUSB0 (CH340 serial converter (from the hardware database), 1a86:7523) left "
                   "1 s ago: unplugged"});
+}
+
+DepartureReason Reason(DepartureCause cause, std::string location = "1-4:1.0",
+                       std::optional<std::string> driver = std::nullopt,
+                       std::optional<pid_t> brltty = std::nullopt) {
+  return DepartureReason{cause, std::move(location), std::move(driver), brltty};
+}
+
+TEST(DepartureReasons, EachCauseHasItsWords) {
+  const struct {
+    DepartureReason reason;
+    const char* words;
+  } cases[] = {
+      {Reason(DepartureCause::kUnknown), ""},
+      {Reason(DepartureCause::kUnplugged, ""), "unplugged"},
+      {Reason(DepartureCause::kTakenByBrltty, "1-4:1.0", std::nullopt, 812),
+       "taken by brltty (pid 812) \u2014 it drives braille displays; without one: sudo apt "
+       "remove brltty"},
+      {Reason(DepartureCause::kTakenByProgram),
+       "taken: a program drives USB 1-4:1.0 directly (usbfs)"},
+      {Reason(DepartureCause::kLetGo), "let go: USB 1-4:1.0 has no driver now"},
+      {Reason(DepartureCause::kRebound, "1-4:1.0", "option"), "USB 1-4:1.0 is bound to option now"},
+      {Reason(DepartureCause::kInterfaceGone), "USB 1-4:1.0 went away, its device stayed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DepartureReasonText(c.reason), c.words);
 }
 
 TEST(RememberFailedArrival, RecordsOnlyANodeThatIsGone) {

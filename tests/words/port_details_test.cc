@@ -21,6 +21,19 @@ using testing::UartShape;
 using testing::UsbStrings;
 using Lines = std::vector<std::string>;
 
+Lines Describe(const std::string& name, const FactContext& context) {
+  ProcessTable processes(context.proc);
+  return DescribePort(name, context, processes);
+}
+
+/// The tooltip of `name` in `tree`, with `lookup` as the hardware database.
+Lines Describe(const std::string& name, const FakeDeviceTree& tree,
+               HardwareNameLookup lookup = HardwareDatabaseNames) {
+  FactContext context = tree.Facts();
+  context.lookup = lookup;
+  return Describe(name, context);
+}
+
 const UsbStrings kFtdi{"FT232R USB UART", "FTDI", "A50285BI", "0403", "6001", "FT232R USB UART"};
 
 // A small hardware database: a vendor and model for two devices, a vendor alone for a third.
@@ -65,7 +78,7 @@ TEST_P(DescribePortCases, GivesTheWholeTooltip) {
   tree.AddNode(c.name, 0666);
   Lines expected = c.details;
   expected.push_back("middle-click copies " + tree.DevDir() + c.name);
-  EXPECT_EQ(DescribePort(c.name, tree.Roots(), c.lookup), expected) << c.what;
+  EXPECT_EQ(Describe(c.name, tree, c.lookup), expected) << c.what;
 }
 
 const DescribeCase kDescribeCases[] = {
@@ -258,7 +271,7 @@ TEST_F(StablePathLinks, ListsEveryLinkToThePortInItsPlace) {
   EXPECT_EQ(StablePaths("ttyUSB0", tree_.Roots()), expected);
   EXPECT_EQ(StablePath("ttyUSB0", tree_.Roots()), expected.front());
 
-  const Lines tooltip = DescribePort("ttyUSB0", tree_.Roots());
+  const Lines tooltip = Describe("ttyUSB0", tree_);
   ASSERT_GE(tooltip.size(), expected.size() + 1);
   const Lines tail(tooltip.end() - static_cast<std::ptrdiff_t>(expected.size()) - 1,
                    tooltip.end() - 1);
@@ -279,7 +292,7 @@ TEST_F(StablePathLinks, MiddleClickFallsBackToByPathThenToTheNode) {
   tree_.AddAlias("arduino", "ttyUSB0");
   EXPECT_EQ(StablePath("ttyUSB0", tree_.Roots()),
             Dev("serial/by-path/pci-0000:00:14.0-usb-0:10:1.0-port0"));
-  EXPECT_EQ(DescribePort("ttyUSB0", tree_.Roots()).back(), "middle-click copies the by-path link");
+  EXPECT_EQ(Describe("ttyUSB0", tree_).back(), "middle-click copies the by-path link");
   // An alias is listed but never copied.
   tree_.AddAlias("usbserial", "ttyUSB1");
   EXPECT_EQ(StablePath("ttyUSB1", tree_.Roots()), Dev("serial/by-id/usb-FTDI_OTHER-if00-port0"));
@@ -287,7 +300,7 @@ TEST_F(StablePathLinks, MiddleClickFallsBackToByPathThenToTheNode) {
   EXPECT_EQ(StablePaths("tty0", tree_.Roots()), Lines{});
   // A node that is not a link is named by its path; an alias does not change that.
   tree_.AddAlias("console", "tty0");
-  EXPECT_EQ(DescribePort("tty0", tree_.Roots()).back(), "middle-click copies " + Dev("tty0"));
+  EXPECT_EQ(Describe("tty0", tree_).back(), "middle-click copies " + Dev("tty0"));
 }
 
 // Adapters without a serial number share their by-id name with every adapter of the model, so
@@ -330,7 +343,7 @@ TEST_P(SharedByIdNames, CopyAndTooltipAgree) {
   expected.push_back(
       std::string("middle-click copies ") +
       (std::string(c.copied).starts_with("serial/by-id/") ? "the by-id link" : "the by-path link"));
-  const Lines tooltip = DescribePort("ttyUSB0", tree.Roots(), NoHardwareNames);
+  const Lines tooltip = Describe("ttyUSB0", tree, NoHardwareNames);
   ASSERT_GE(tooltip.size(), expected.size());
   EXPECT_EQ(Lines(tooltip.end() - static_cast<std::ptrdiff_t>(expected.size()), tooltip.end()),
             expected)
@@ -360,7 +373,7 @@ TEST(SharedByIdNames, OnlyUsbDevicesCanShareOne) {
   tree.AddByPath("pnp-0:01", "../../ttyS0");
   EXPECT_EQ(ByIdNamesOf("ttyS0", tree.Roots()), ByIdNames::kOwn);
   EXPECT_EQ(StablePath("ttyS0", tree.Roots()), tree.DevDir() + "serial/by-id/pnp-serial");
-  const Lines tooltip = DescribePort("ttyS0", tree.Roots(), NoHardwareNames);
+  const Lines tooltip = Describe("ttyS0", tree, NoHardwareNames);
   EXPECT_EQ(std::count(tooltip.begin(), tooltip.end(), kSharedNotice), 0);
 }
 
@@ -375,7 +388,7 @@ TEST(StablePath, WithoutSerialFoldersOrNodeIsTheNodePath) {
   EXPECT_EQ(StablePaths("ttyUSB3", tree.Roots()), Lines{});
   // Names that are no single entry never walk out of the device directory.
   EXPECT_EQ(StablePaths("..", tree.Roots()), Lines{});
-  EXPECT_EQ(DescribePort("../dev/ttyUSB0", tree.Roots()).size(), 1u);
+  EXPECT_EQ(Describe("../dev/ttyUSB0", tree).size(), 1u);
 }
 
 TEST(PortDetails, LeavesNoDescriptorOpen) {
@@ -386,7 +399,7 @@ TEST(PortDetails, LeavesNoDescriptorOpen) {
   tree.AddAlias("arduino", "ttyUSB0");
   const int before = OpenDescriptorCount();
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(DescribePort("ttyUSB0", tree.Roots(), NoHardwareNames).size(), 6u);
+    EXPECT_EQ(Describe("ttyUSB0", tree, NoHardwareNames).size(), 6u);
   }
   EXPECT_EQ(OpenDescriptorCount(), before);
 }
@@ -396,7 +409,7 @@ TEST(PortDetails, LeavesNoDescriptorOpen) {
 TEST(PortDetailsOnThisMachine, NameTheUartsHardwareDriver) {
   const std::string device = std::string(kTtyClassRoot) + "ttyS0/device";
   if (::access(device.c_str(), F_OK) != 0) GTEST_SKIP() << "this machine has no ttyS0";
-  const Lines lines = DescribePort("ttyS0");
+  const Lines lines = Describe("ttyS0", FactContext{});
   const auto driverLine = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
     return line.starts_with("driver ");
   });

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "facts/fd_holders.h"
+#include "facts/process_table.h"
 #include "facts/stable_paths.h"
 #include "facts/uucp_lock.h"
 #include "support/fake_device_tree.h"
@@ -134,7 +134,12 @@ class Holders : public ::testing::Test {
     FakeTtyTree::WriteFile(tree_.Tty().LockDir() + "LCK.." + name, 0644, content);
   }
   Lines HoldersOf(const std::string& name, const Lines& links = {}) const {
-    return DescribeHolders(name, links, tree_.Roots());
+    return HoldersIn(tree_.Facts(), name, links);
+  }
+  static Lines HoldersIn(const FactContext& context, const std::string& name,
+                         const Lines& links = {}) {
+    ProcessTable processes(context.proc);
+    return DescribeHolders(name, links, context, processes);
   }
   std::string Node() const { return tree_.DevDir() + "ttyUSB0"; }
 
@@ -178,12 +183,11 @@ TEST_F(Holders, LocksAreFoundByEveryNameOfThePortOnce) {
 
   // /var/lock linked to /run/lock, and a second lock file of the same process: one line.
   Lock("ttyUSB0", AsciiLock(minicom.Pid()));
-  PortRoots roots = tree_.Roots();
+  FactContext context = tree_.Facts();
   const std::string alias = tree_.Base() + "varlock/";
   FakeTtyTree::Symlink(tree_.Tty().LockDir(), tree_.Base() + "varlock");
-  roots.lockDirs.push_back(alias);
-  EXPECT_EQ(DescribeHolders("ttyUSB0", {tree_.DevDir() + "serial/by-id/" + byId}, roots),
-            Lines{line});
+  context.lockDirs.push_back(alias);
+  EXPECT_EQ(HoldersIn(context, "ttyUSB0", {tree_.DevDir() + "serial/by-id/" + byId}), Lines{line});
 }
 
 TEST_F(Holders, ALinkInTheLockFolderIsNotFollowed) {
@@ -256,14 +260,14 @@ TEST_F(Holders, AFakeProcTreeIsReadByItsLinks) {
   FakeTtyTree::Symlink(tree_.Base() + "other", tree_.Base() + "impostor");
   process("500", "impostor", {{"3", tree_.Base() + "impostor"}});
 
-  PortRoots roots = tree_.Roots();
-  roots.proc = proc;
-  EXPECT_EQ(DescribeHolders("ttyUSB0", {}, roots),
+  FactContext context = tree_.Facts();
+  context.proc = proc;
+  EXPECT_EQ(HoldersIn(context, "ttyUSB0"),
             (Lines{"open in picocom (pid 100)", "open in another process (pid 300)"}));
   struct stat node {};
   ASSERT_EQ(::stat(Node().c_str(), &node), 0);
-  EXPECT_EQ(ProcessesHolding(node, proc), (std::vector<pid_t>{100, 300}));
-  EXPECT_EQ(ProcessesHolding(node, tree_.Base() + "no-proc/"), std::vector<pid_t>{});
+  EXPECT_EQ(ProcessTable(proc).Holders(node), (std::vector<pid_t>{100, 300}));
+  EXPECT_EQ(ProcessTable(tree_.Base() + "no-proc/").Holders(node), std::vector<pid_t>{});
 }
 
 TEST_F(Holders, AnotherUsersDescriptorsStayUnseen) {
@@ -276,10 +280,10 @@ TEST_F(Holders, AnotherUsersDescriptorsStayUnseen) {
   ASSERT_EQ(::stat(node.c_str(), &st), 0);
   // As user 65534 the root process's table cannot be read: 1 holder seen would fail.
   const int seen =
-      testing::RunUnprivileged([&] { return static_cast<int>(ProcessesHolding(st).size()); });
+      testing::RunUnprivileged([&] { return static_cast<int>(ProcessTable().Holders(st).size()); });
   ASSERT_NE(seen, testing::kCouldNotDropRoot);
   EXPECT_EQ(seen, 0);
-  EXPECT_EQ(ProcessesHolding(st), std::vector<pid_t>{holder.Pid()});
+  EXPECT_EQ(ProcessTable().Holders(st), std::vector<pid_t>{holder.Pid()});
 }
 
 TEST_F(Holders, TheTooltipNeverOpensThePort) {
@@ -290,7 +294,10 @@ TEST_F(Holders, TheTooltipNeverOpensThePort) {
   ASSERT_TRUE(watch.Valid());
   ASSERT_GE(::inotify_add_watch(watch.Get(), Node().c_str(), IN_OPEN | IN_ACCESS), 0);
 
-  const Lines tooltip = DescribePort("ttyUSB0", tree_.Roots(), NoHardwareNames);
+  FactContext context = tree_.Facts();
+  context.lookup = NoHardwareNames;
+  ProcessTable processes(context.proc);
+  const Lines tooltip = DescribePort("ttyUSB0", context, processes);
   EXPECT_NE(std::find(tooltip.begin(), tooltip.end(),
                       "locked by minicom (pid " + std::to_string(minicom.Pid()) + ")"),
             tooltip.end());

@@ -16,7 +16,12 @@ using Lines = std::vector<std::string>;
 
 class PortlessUsb : public ::testing::Test {
  protected:
-  Lines Explain() { return ExplainPortlessUsbDevices(bus_.Roots(), NoHardwareNames); }
+  Lines Explain(HardwareNameLookup lookup = NoHardwareNames) {
+    FactContext context = bus_.Facts();
+    context.lookup = lookup;
+    ProcessTable processes(context.proc);
+    return ExplainPortlessUsbDevices(context, processes);
+  }
 
   FakeDeviceTree tree_;
   FakeUsbBus bus_{tree_};
@@ -37,11 +42,11 @@ TEST_F(PortlessUsb, EachShapeOfASerialDeviceWithoutItsDriverHasALine) {
   bus_.AddDevice("1-5", "10c4", "ea60", std::nullopt);
   bus_.AddInterface("1-5", 0, "ff", "00", std::nullopt);
   const Lines expected = {
-      "USB 1-2:1.0, 1-2:1.1 (2341:0043, Arduino Uno) has no port: no driver (cdc_acm serves "
+      "USB 1-2:1.0, 1-2:1.1 (Arduino Uno, 2341:0043) has no port: no driver (cdc_acm serves "
       "such devices)",
-      "USB 1-3:1.0 (0403:6001, FT232R USB UART) has no port: a program drives it directly "
+      "USB 1-3:1.0 (FT232R USB UART, 0403:6001) has no port: a program drives it directly "
       "(usbfs)",
-      "USB 1-4:1.0 (0403:0000, FT232R USB UART) has no port: no driver: its product id was "
+      "USB 1-4:1.0 (FT232R USB UART, 0403:0000) has no port: no driver: its product id was "
       "erased; sudo modprobe ftdi_sio, then echo 0403 0000 | sudo tee "
       "/sys/bus/usb-serial/drivers/ftdi_sio/new_id",
       "USB 1-5:1.0 (10c4:ea60) has no port: no driver (cp210x serves such devices)",
@@ -54,7 +59,7 @@ TEST_F(PortlessUsb, AClaimThroughUsbfsNamesBrlttyWhenItRuns) {
   bus_.AddInterface("3-1", 0, "ff", "01", std::string("usbfs"));
   bus_.AddProcess(1, "init");
   bus_.AddProcess(812, "brltty");
-  EXPECT_EQ(Explain(), Lines{"USB 3-1:1.0 (1a86:7523, USB Serial) has no port: claimed by brltty "
+  EXPECT_EQ(Explain(), Lines{"USB 3-1:1.0 (USB Serial, 1a86:7523) has no port: claimed by brltty "
                              "(pid 812) \u2014 it drives braille displays; without one: sudo apt "
                              "remove brltty"});
 }
@@ -84,9 +89,10 @@ TEST_F(PortlessUsb, ServedAndUnrelatedDevicesAreLeftOut) {
 
 TEST(PortlessUsbWithoutABus, GivesNoLines) {
   FakeDeviceTree tree;
-  EXPECT_EQ(ExplainPortlessUsbDevices(UsbRoots{tree.Base() + "missing/", tree.Base() + "proc/"},
-                                      NoHardwareNames),
-            Lines{});
+  FactContext context = tree.Facts();
+  context.usbDevices = tree.Base() + "missing/";
+  ProcessTable processes(context.proc);
+  EXPECT_EQ(ExplainPortlessUsbDevices(context, processes), Lines{});
 }
 
 // A database that knows a CH340 and an FT232R, by their ids only.
@@ -109,15 +115,15 @@ TEST_F(PortlessUsb, TheDatabaseNamesWhatTheDeviceDoesNot) {
   bus_.AddDevice("1-5", "10c4", "ea60", "USB Serial");
   bus_.AddInterface("1-5", 0, "ff", "00", std::nullopt);
   const Lines expected = {
-      "USB 1-2:1.0 (1a86:7523, CH340 serial converter (from the hardware database)) has no "
+      "USB 1-2:1.0 (CH340 serial converter (from the hardware database), 1a86:7523) has no "
       "port: no driver (ch341 serves such devices)",
-      "USB 1-3:1.0 (1a86:7523, CH340 serial converter (from the hardware database)) has no "
+      "USB 1-3:1.0 (CH340 serial converter (from the hardware database), 1a86:7523) has no "
       "port: no driver (ch341 serves such devices)",
-      "USB 1-4:1.0 (0403:6001, FT232R USB UART) has no port: no driver (ftdi_sio serves such "
+      "USB 1-4:1.0 (FT232R USB UART, 0403:6001) has no port: no driver (ftdi_sio serves such "
       "devices)",
-      "USB 1-5:1.0 (10c4:ea60, USB Serial) has no port: no driver (cp210x serves such devices)",
+      "USB 1-5:1.0 (USB Serial, 10c4:ea60) has no port: no driver (cp210x serves such devices)",
   };
-  EXPECT_EQ(ExplainPortlessUsbDevices(bus_.Roots(), TwoChips), expected);
+  EXPECT_EQ(Explain(TwoChips), expected);
 }
 
 }  // namespace
