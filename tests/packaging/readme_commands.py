@@ -23,7 +23,8 @@ No test tool is installed in either root at the end.
 this machine's. --with-tests adds a third root, where the test tools are installed as the
 quick start's second command installs them (scripts/install-deps --test), the tests are built
 with warnings as errors and the unit tests run: every test but those of the e2e and packaging
-labels and the ones that need a display, a namespace or root, which a user's root cannot give.
+labels and the ones that need a display, a namespace or root, which a user's root cannot give;
+then the fuzz target, built with clang, runs as scripts/test runs it.
 """
 
 import argparse
@@ -258,6 +259,13 @@ class ReadmeCommands(unittest.TestCase):
         _, output = self.run_line(root, "cd build && ctest --output-on-failure -j \"$(nproc)\" "
                                   f"-LE '{UNIT_TEST_LABELS_LEFT_OUT}' {exclude}")
         self.assertRegex(output, r"100% tests passed, 0 tests failed out of [1-9]")
+        # The fuzz target, built by the clang that `clang` runs, links that clang's own
+        # libFuzzer and sanitizer runtime, and runs.
+        self.run_line(root, "CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPLOVIK_FUZZ=ON "
+                      "-DPLOVIK_TESTS=ON -DPLOVIK_WERROR=ON >/dev/null && "
+                      "cmake --build build-fuzz -j \"$(nproc)\" --target record_walk_fuzz")
+        _, output = self.run_line(root, "cd build-fuzz && ctest --output-on-failure -L fuzz")
+        self.assertIn("100% tests passed, 0 tests failed out of 1", output)
 
 
 def main():
