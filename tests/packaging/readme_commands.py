@@ -49,10 +49,11 @@ TEST_ONLY_PACKAGES = ("googletest", "libgtest-dev", "libgmock-dev", "libbenchmar
                       "clang", "xvfb", "lintian")
 # What the command line chose: the Debian release of the roots, and the unit-test root.
 OPTIONS = argparse.Namespace(suite=None, with_tests=False)
-# The unit tests a user's root cannot run, by CTest label and by name: no X display, no
-# user or mount namespace inside a chroot, and no root privileges for the user.
+# The unit tests a user's root cannot run, by CTest label and by name. The e2e and packaging
+# tests need an X display, namespaces (none inside a chroot) or root; of the others, those that
+# need a namespace or root skip themselves, but the poller's table hands nodes to other users.
 UNIT_TEST_LABELS_LEFT_OUT = "e2e|packaging"
-UNIT_TESTS_LEFT_OUT = ""
+UNIT_TESTS_LEFT_OUT = r"^TDirectoryPoller\.ReportsWhatChangedSinceThePreviousPass$"
 
 
 def sh_blocks(text):
