@@ -1,15 +1,16 @@
 """A clean Debian root to run a user's commands in, the way a freshly installed machine runs
 them: the minbase variant of this machine's own Debian release, or of another one named by
-its code name or suite (trixie, testing), from the mirrors of this machine's own apt sources, plus sudo (a desktop install has it, and the commands use it),
-one user in the sudo group, and a copy of the source tree in that user's home. Nothing else
-is installed: whatever a command needs, the commands before it must install.
+its code name or suite (trixie, testing), from the mirrors of this machine's own apt
+sources, plus sudo (a desktop install has it, and the commands use it), one user in the sudo
+group, and a copy of the source tree in that user's home. Nothing else is installed:
+whatever a command needs, the commands before it must install.
 
 The pristine root is made once by mmdebstrap and kept as a tarball under /var/cache/plovik,
 named by a hash of the recipe, the suite and its package lists (for this machine's release,
 apt's lists here; for another, the mirror's signed Release files), so it is made again when
-the archive moves on; each FreshRoot unpacks a copy of its own. Packages that
-commands download are kept in an archive folder there too, linked into each copy's apt
-cache and the new ones linked back when it is removed (one folder per release): it installs nothing by itself, it
+the archive moves on; each FreshRoot unpacks a copy of its own. Packages that commands
+download are kept in an archive folder there too (one per release), linked into each copy's
+apt cache and the new ones linked back when it is removed: it installs nothing by itself, it
 only spares a second download, and roots used at the same time share no apt lock.
 
 Each command runs in a private mount namespace of its own, with /proc and /dev mounted into
@@ -99,7 +100,9 @@ def other_release_sources(codename):
     lines, releases, options = [], [], []
     for line in debian_sources(own)[0]:
         _, uri, release, components = line.split(" ", 3)
-        release = codename + release[len(own):]
+        # bookworm-security, or stable-security, becomes trixie-security.
+        suffix = release.partition("-")[2]
+        release = f"{codename}-{suffix}" if suffix else codename
         url = f"{uri.rstrip('/')}/dists/{release}/InRelease"
         with urllib.request.urlopen(url, timeout=60) as answer:
             signed = answer.read()
