@@ -1,20 +1,23 @@
 """A clean Debian root to run a user's commands in, the way a freshly installed machine runs
-them: the minbase variant of this machine's own Debian release, from the mirrors of this
-machine's own apt sources, plus sudo (a desktop install has it, and the commands use it),
-one user in the sudo group, and a copy of the source tree in that user's home. Nothing else
-is installed: whatever a command needs, the commands before it must install.
+them: the minbase variant of this machine's own Debian release, or of another one named by
+its code name or suite (trixie, testing), from the mirrors of this machine's own apt
+sources, plus sudo (a desktop install has it, and the commands use it), one user in the sudo
+group, and a copy of the source tree in that user's home. Nothing else is installed:
+whatever a command needs, the commands before it must install.
 
 The pristine root is made once by mmdebstrap and kept as a tarball under /var/cache/plovik,
-named by a hash of the recipe, the suite and this machine's apt package lists, so it is made
-again when the archive moves on; each FreshRoot unpacks a copy of its own. Packages that
-commands download are kept in an archive folder there too, linked into each copy's apt
-cache and the new ones linked back when it is removed: it installs nothing by itself, it
+named by a hash of the recipe, the suite and its package lists (for this machine's release,
+apt's lists here; for another, the mirror's signed Release files), so it is made again when
+the archive moves on; each FreshRoot unpacks a copy of its own. Packages that commands
+download are kept in an archive folder there too (one per release), linked into each copy's
+apt cache and the new ones linked back when it is removed: it installs nothing by itself, it
 only spares a second download, and roots used at the same time share no apt lock.
 
 Each command runs in a private mount namespace of its own, with /proc and /dev mounted into
 the root; when the command ends its mounts are gone with it, and none is ever made on the
 machine itself. Needs root."""
 
+import email.utils
 import fcntl
 import glob
 import hashlib
@@ -24,9 +27,9 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
 
 CACHE_DIR = "/var/cache/plovik"
-ARCHIVES = os.path.join(CACHE_DIR, "apt-archives")
 VARIANT = "minbase"
 EXTRA_PACKAGES = ("sudo",)
 USER = "user"
@@ -45,7 +48,7 @@ ENTER = ('set -e; r=$1; shift; mount -t proc proc "$r/proc"; mount --rbind /dev 
          'exec chroot "$r" "$@"')
 
 
-def suite():
+def host_suite():
     """This machine's Debian release, by its code name."""
     with open("/etc/os-release", encoding="utf-8") as f:
         for line in f:
@@ -88,18 +91,55 @@ def debian_sources(codename):
     return lines, sorted(lists)
 
 
-def pristine_tarball(log=print):
-    """The cached pristine root for this machine's suite and package lists, made with
-    mmdebstrap when there is none yet; older ones are removed. Concurrent callers wait for
-    one another."""
-    codename = suite()
-    lines, lists = debian_sources(codename)
-    key = hashlib.sha256("\n".join([RECIPE, codename, *lines]).encode())
-    for path in lists:
-        with open(path, "rb") as f:
-            key.update(f.read())
+def other_release_sources(codename):
+    """(sources lines, their signed Release files, apt options) for Debian's `codename` (or
+    suite name) and its -updates and -security suites, from the mirrors this machine uses
+    for its own release. A Release file past its Valid-Until date (a mirror of testing that
+    lags behind) is accepted, as its user would have to."""
+    own = host_suite()
+    lines, releases, options = [], [], []
+    for line in debian_sources(own)[0]:
+        _, uri, release, components = line.split(" ", 3)
+        # bookworm-security, or stable-security, becomes trixie-security.
+        suffix = release.partition("-")[2]
+        release = f"{codename}-{suffix}" if suffix else codename
+        url = f"{uri.rstrip('/')}/dists/{release}/InRelease"
+        with urllib.request.urlopen(url, timeout=60) as answer:
+            signed = answer.read()
+        lines.append(f"deb {uri} {release} {components}")
+        releases.append(signed)
+        for field in signed.decode("utf-8", "replace").splitlines():
+            if field.startswith("Valid-Until:") and not options:
+                until = email.utils.parsedate_to_datetime(field.partition(":")[2].strip())
+                if until.timestamp() < time.time():
+                    options.append('Acquire::Check-Valid-Until "false"')
+    return lines, releases, options
+
+
+def archives(codename):
+    """The folder of downloaded packages for `codename`."""
+    return os.path.join(CACHE_DIR, "apt-archives", codename)
+
+
+def pristine_tarball(codename=None, log=print):
+    """The cached pristine root for `codename` (this machine's release by default) and its
+    package lists, made with mmdebstrap when there is none yet; older ones of that release
+    are removed. Concurrent callers wait for one another."""
+    codename = codename or host_suite()
+    if codename == host_suite():
+        lines, lists = debian_sources(codename)
+        options = []
+        contents = []
+        for path in lists:
+            with open(path, "rb") as f:
+                contents.append(f.read())
+    else:
+        lines, contents, options = other_release_sources(codename)
+    key = hashlib.sha256("\n".join([RECIPE, codename, *lines, *options]).encode())
+    for content in contents:
+        key.update(content)
     name = f"debian-{codename}-{VARIANT}-{key.hexdigest()[:16]}.tar"
-    os.makedirs(ARCHIVES, exist_ok=True)
+    os.makedirs(archives(codename), exist_ok=True)
     tarball = os.path.join(CACHE_DIR, name)
     with open(os.path.join(CACHE_DIR, "root.lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
@@ -109,12 +149,14 @@ def pristine_tarball(log=print):
         log(f"pristine root: making {tarball} from {lines}")
         start = time.monotonic()
         part = tarball + ".part"
+        # The options stay in the root's apt configuration, for the commands run there.
         subprocess.run(["mmdebstrap", f"--variant={VARIANT}",
                         f"--include={','.join(EXTRA_PACKAGES)}", "--format=tar", "--quiet",
+                        *[f"--aptopt={option}" for option in options],
                         codename, part, *lines], check=True)
         os.rename(part, tarball)
         log(f"pristine root: made in {time.monotonic() - start:.0f} s")
-        for old in glob.glob(os.path.join(CACHE_DIR, f"debian-*-{VARIANT}-*.tar")):
+        for old in glob.glob(os.path.join(CACHE_DIR, f"debian-{codename}-{VARIANT}-*.tar")):
             if old != tarball:
                 os.remove(old)
     return tarball
@@ -144,11 +186,13 @@ def mounts_under(path):
 
 
 class FreshRoot:
-    """A copy of the pristine root, with the user and the clone of `source_dir` at HEAD."""
+    """A copy of the pristine root of Debian's `codename` (this machine's release by
+    default), with the user and the clone of `source_dir` at HEAD."""
 
-    def __init__(self, source_dir, log=print):
+    def __init__(self, source_dir, codename=None, log=print):
         self.log = log
-        tarball = pristine_tarball(log)
+        self.codename = codename or host_suite()
+        tarball = pristine_tarball(self.codename, log)
         start = time.monotonic()
         self.path = tempfile.mkdtemp(prefix="plovik-root-", dir="/var/tmp")
         try:
@@ -159,7 +203,7 @@ class FreshRoot:
             if os.path.lexists(resolv):
                 os.remove(resolv)
             shutil.copyfile("/etc/resolv.conf", resolv)
-            link_debs(ARCHIVES, self.host_path("/var/cache/apt/archives"))
+            link_debs(archives(self.codename), self.host_path("/var/cache/apt/archives"))
             # The root is thrown away after use: dpkg need not sync every file it unpacks.
             with open(self.host_path("/etc/dpkg/dpkg.cfg.d/unsafe-io"), "w",
                       encoding="utf-8") as f:
@@ -241,7 +285,7 @@ class FreshRoot:
         if left:
             print(f"fresh root: {self.path} kept, still mounted: {left}", file=sys.stderr)
             return
-        link_debs(self.host_path("/var/cache/apt/archives"), ARCHIVES)
+        link_debs(self.host_path("/var/cache/apt/archives"), archives(self.codename))
         start = time.monotonic()
         subprocess.run(["rm", "-rf", "--one-file-system", self.path], check=True)
         self.log(f"fresh root at {self.path} removed in {time.monotonic() - start:.0f} s")

@@ -18,15 +18,24 @@ scripts/test, not by CTest. The checks run here, outside the root.
         every other ```sh block of the README runs while the package is installed; then the
         package uninstall.
 No test tool is installed in either root at the end.
+
+  --suite NAME runs them in a root of another Debian release (trixie, testing) instead of
+this machine's. --with-tests adds a third root, where the test tools are installed as the
+quick start's second command installs them (scripts/install-deps --test), the tests are built
+with warnings as errors and the unit tests run: every test but those of the e2e and packaging
+labels and the ones that need a display, a namespace or root, which a user's root cannot give;
+then the fuzz target, built with clang, runs as scripts/test runs it.
 """
 
+import argparse
 import glob
 import os
 import re
+import sys
 import time
 import unittest
 
-from fresh_root import CLONE, HOME, FreshRoot
+from fresh_root import CLONE, HOME, FreshRoot, host_suite
 from support import APP_ID, EXPECTED_FILES, SOURCE_DIR, hardening_tags, lintian
 
 README = os.path.join(SOURCE_DIR, "README.md")
@@ -38,6 +47,13 @@ NO_DISPLAY = "cannot open display"
 # Packages that only the tests use; a user's build must install none of them.
 TEST_ONLY_PACKAGES = ("googletest", "libgtest-dev", "libgmock-dev", "libbenchmark-dev",
                       "clang", "xvfb", "lintian")
+# What the command line chose: the Debian release of the roots, and the unit-test root.
+OPTIONS = argparse.Namespace(suite=None, with_tests=False)
+# The unit tests a user's root cannot run, by CTest label and by name. The e2e and packaging
+# tests need an X display, namespaces (none inside a chroot) or root; of the others, those that
+# need a namespace or root skip themselves, but the poller's table hands nodes to other users.
+UNIT_TEST_LABELS_LEFT_OUT = "e2e|packaging"
+UNIT_TESTS_LEFT_OUT = r"^TDirectoryPoller\.ReportsWhatChangedSinceThePreviousPass$"
 
 
 def sh_blocks(text):
@@ -79,7 +95,7 @@ class ReadmeCommands(unittest.TestCase):
         self.ran = set()
 
     def fresh_root(self):
-        root = FreshRoot(SOURCE_DIR)
+        root = FreshRoot(SOURCE_DIR, OPTIONS.suite)
         self.addCleanup(root.close)
         return root
 
@@ -233,6 +249,36 @@ class ReadmeCommands(unittest.TestCase):
         self.assertEqual(self.ran, set(range(len(self.blocks))), "every ```sh block ran")
         self.assert_no_test_tools(root)
 
+    def test_unit_tests_build_and_pass(self):
+        if not OPTIONS.with_tests:
+            self.skipTest("asked for with --with-tests")
+        root = self.fresh_root()
+        self.run_line(root, "scripts/install-deps --test")
+        # Warnings are errors here, as in every test build; the compiler is this release's.
+        self.run_line(root, "PLOVIK_WERROR=ON scripts/build build -DPLOVIK_TESTS=ON")
+        exclude = f"-E '{UNIT_TESTS_LEFT_OUT}'" if UNIT_TESTS_LEFT_OUT else ""
+        _, output = self.run_line(root, "cd build && ctest --output-on-failure -j \"$(nproc)\" "
+                                  f"-LE '{UNIT_TEST_LABELS_LEFT_OUT}' {exclude}")
+        self.assertRegex(output, r"100% tests passed, 0 tests failed out of [1-9]")
+        # The fuzz target, built by the clang that `clang` runs, links that clang's own
+        # libFuzzer and sanitizer runtime, and runs.
+        self.run_line(root, "CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPLOVIK_FUZZ=ON "
+                      "-DPLOVIK_TESTS=ON -DPLOVIK_WERROR=ON >/dev/null && "
+                      "cmake --build build-fuzz -j \"$(nproc)\" --target record_walk_fuzz")
+        _, output = self.run_line(root, "cd build-fuzz && ctest --output-on-failure -L fuzz")
+        self.assertIn("100% tests passed, 0 tests failed out of 1", output)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--suite", help="Debian release of the roots, by code name or suite "
+                        f"(default: this machine's, {host_suite()})")
+    parser.add_argument("--with-tests", action="store_true",
+                        help="also build the tests in a root and run the unit tests")
+    args, rest = parser.parse_known_args()
+    OPTIONS.suite, OPTIONS.with_tests = args.suite, args.with_tests
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
 
 if __name__ == "__main__":
-    unittest.main(verbosity=2)
+    main()
