@@ -93,7 +93,7 @@ std::vector<std::string> StablePaths(const std::string& name, const PortRoots& r
 ByIdNames ByIdNamesOf(const std::string& name, const PortRoots& roots) {
   const DevicePlaces places = FindPlaces(name, roots);
   if (!places.usbDevice) return ByIdNames::kOwn;
-  return ByIdNamesOf(places, ReadUsbDevice(*places.usbDevice));
+  return ByIdNamesOf(places, ReadUsbDevice(*places.usbDevice, UsbRead::kSerial));
 }
 
 ByIdNames ByIdNamesOf(const DevicePlaces& places, const UsbDeviceFacts& device) {

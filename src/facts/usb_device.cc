@@ -7,6 +7,10 @@ namespace plovik {
 
 UsbDeviceFacts ReadUsbDevice(const std::string& dir, UsbRead read) {
   UsbDeviceFacts device;
+  if (read == UsbRead::kSerial) {
+    device.serial = ReadAttribute(dir + "/serial");
+    return device;
+  }
   device.vendorId = ReadUsbId(dir + "/idVendor");
   device.productId = ReadUsbId(dir + "/idProduct");
   if (read == UsbRead::kKind) return device;

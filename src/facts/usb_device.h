@@ -28,10 +28,11 @@ struct UsbInterfaceFacts {
   std::optional<std::string> driver;       ///< the bound driver's name
 };
 
-/// How much of a device or interface to read: all of it, or only what tells whether it is a
+/// How much of a device or interface to read: all of it; only what tells whether it is a
 /// serial device (a device's IDs; an interface's class, subclass and driver), for a scan of
-/// the whole bus that reads the rest only of the few that matter.
-enum class UsbRead { kAll, kKind };
+/// the whole bus that reads the rest only of the few that matter; or only a device's serial
+/// number, which decides what a middle click copies.
+enum class UsbRead { kAll, kKind, kSerial };
 
 /// The device at `dir`, read now. Never throws on a missing or unreadable attribute.
 UsbDeviceFacts ReadUsbDevice(const std::string& dir, UsbRead read = UsbRead::kAll);
