@@ -18,6 +18,7 @@ import time
 from Xlib import display as xdisplay
 
 from .wayland_pointer import Pointer, pointer_client_built
+from .xsession import x_client_env
 
 # The user the compositor runs as: nobody, whom every Debian system has.
 SESSION_UID = 65534
@@ -149,23 +150,7 @@ class SwaySession:
 
     def client_env(self, extra=None):
         """The environment of an X client of the session's Xwayland, as on an X session."""
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "DISPLAY": self.display,
-            "HOME": self._home,
-            "XDG_CONFIG_HOME": os.path.join(self._home, "config"),
-            "XDG_DATA_HOME": os.path.join(self._home, "data"),
-            "XDG_CACHE_HOME": os.path.join(self._home, "cache"),
-            "XDG_RUNTIME_DIR": self._home,
-            "LANG": "C.UTF-8",
-            "NO_AT_BRIDGE": "1",
-        }
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS", "G_SLICE"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        if extra:
-            env.update(extra)
-        return env
+        return x_client_env(self.display, self._home, extra)
 
     def run(self, args, **kwargs):
         """Runs an X client on the session's Xwayland."""

@@ -70,25 +70,7 @@ class XSession:
             raise ValueError(f"unknown window manager {self.window_manager!r}")
 
     def client_env(self, extra=None):
-        env = {
-            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
-            "DISPLAY": self.display,
-            "HOME": self._home,
-            "XDG_CONFIG_HOME": os.path.join(self._home, "config"),
-            "XDG_DATA_HOME": os.path.join(self._home, "data"),
-            "XDG_CACHE_HOME": os.path.join(self._home, "cache"),
-            "XDG_RUNTIME_DIR": self._home,
-            "LANG": "C.UTF-8",
-            "NO_AT_BRIDGE": "1",
-        }
-        # The sanitizers' settings, and GLib's allocator choice that lets LeakSanitizer see
-        # a GObject the program never releases.
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS", "G_SLICE"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        if extra:
-            env.update(extra)
-        return env
+        return x_client_env(self.display, self._home, extra)
 
     def _start_wm(self, command, name):
         """Starts `command` and waits until `wmctrl -m` reports `name`."""
@@ -122,3 +104,26 @@ class XSession:
         """Runs an X client (xprop, xdotool, ...) on this display."""
         return subprocess.run(args, env=self.env, capture_output=True, text=True,
                               timeout=kwargs.pop("timeout", 20), **kwargs)
+
+
+def x_client_env(display, home, extra=None):
+    """The environment of an X client of `display`, with its folders under `home`."""
+    env = {
+        "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+        "DISPLAY": display,
+        "HOME": home,
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_DATA_HOME": os.path.join(home, "data"),
+        "XDG_CACHE_HOME": os.path.join(home, "cache"),
+        "XDG_RUNTIME_DIR": home,
+        "LANG": "C.UTF-8",
+        "NO_AT_BRIDGE": "1",
+    }
+    # The sanitizers' settings, and GLib's allocator choice that lets LeakSanitizer see
+    # a GObject the program never releases.
+    for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "LSAN_OPTIONS", "G_SLICE"):
+        if name in os.environ:
+            env[name] = os.environ[name]
+    if extra:
+        env.update(extra)
+    return env
