@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "os/unique_fd.h"
+#include "support/child_process.h"
 
 namespace plovik::testing {
 
@@ -30,26 +31,13 @@ inline constexpr int kNoFuse = 126;
 /// status (the value `body` returned, 0..124), kNoFuse when the namespace could not be made,
 /// or -1 if the child died by a signal.
 inline int RunInMountNamespace(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      ::_exit(kNoFuse);
-    }
-    int status = 124;
-    try {
-      status = body();
-    } catch (...) {
-    }
-    // The server thread still blocks in read(); the mount goes with the namespace.
-    ::_exit(status);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // The server thread still blocks in read() when the child ends; the mount goes with the
+  // namespace.
+  const auto privateNamespace = [] {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  };
+  return RunInChild(privateNamespace, kNoFuse, body);
 }
 
 /// Mounts, at the existing empty directory `at`, a root directory that lists `names` (each a

@@ -19,6 +19,7 @@
 #include "os/unique_dir.h"
 #include "os/unique_fd.h"
 #include "ports/port_paths.h"
+#include "support/child_process.h"
 #include "support/scoped_temp_dir.h"
 
 namespace plovik::testing {
@@ -179,27 +180,12 @@ inline constexpr int kCouldNotDropRoot = 125;
 /// group 65534 with no supplementary groups (root passes every access() test). Returns the
 /// child's exit status (the value `body` returned, 0..124), or -1 if it died by a signal.
 inline int RunUnprivileged(const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  Check(pid >= 0, "fork");
-  if (pid == 0) {
-    if (::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0 ||
-          ::geteuid() == 0) {
-        ::_exit(kCouldNotDropRoot);
-      }
-    }
-    int status = 124;
-    try {
-      status = body();
-    } catch (...) {
-    }
-    ::_exit(status);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    Check(errno == EINTR, "waitpid");
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto dropRoot = [] {
+    if (::geteuid() != 0) return true;
+    return ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0 &&
+           ::geteuid() != 0;
+  };
+  return RunInChild(dropRoot, kCouldNotDropRoot, body);
 }
 
 }  // namespace plovik::testing

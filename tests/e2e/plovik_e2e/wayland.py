@@ -17,6 +17,7 @@ import time
 
 from Xlib import display as xdisplay
 
+from .program import wait_gone
 from .wayland_pointer import Pointer, pointer_client_built
 from .xsession import x_client_env
 
@@ -264,17 +265,12 @@ class SwaySession:
         return found
 
 
-def _wait_gone(pid, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            with open(f"/proc/{pid}/stat") as f:
-                if f.read().rpartition(")")[2].split()[0] == "Z":
-                    return
-        except OSError:
-            return
-        time.sleep(0.05)
+def _wait_gone(pid):
+    """Waits until `pid` has ended, and kills it when it does not end by itself."""
     try:
-        os.kill(pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
+        wait_gone(pid)
+    except AssertionError:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
