@@ -67,7 +67,7 @@ std::size_t FloorWalk(const PortRoots& roots) {
   while (const dirent* entry = ::readdir(dir.Get())) {
     const char* name = entry->d_name;
     if (name[0] == '.' && name[1] != '\0' && name[1] != '.') continue;
-    struct stat st {};
+    struct stat st = {};
     if (::fstatat(dirFd, name, &st, 0) != 0) continue;
     if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISSOCK(st.st_mode) ||
         S_ISFIFO(st.st_mode)) {

@@ -165,7 +165,7 @@ void BM_HolderScanFloor(benchmark::State& state) {
       const int table = ::open(fdDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (table < 0) continue;
       for (const std::string& name : names) {
-        struct stat held {};
+        struct stat held = {};
         if (::fstatat(table, name.c_str(), &held, 0) == 0) ++statted;
       }
       ::close(table);

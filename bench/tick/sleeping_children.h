@@ -45,8 +45,8 @@ class SleepingChildren {
 
  private:
   bool HolderReady(const std::string& node) const {
-    struct stat want {};
-    struct stat held {};
+    struct stat want = {};
+    struct stat held = {};
     const std::string fd = "/proc/" + std::to_string(pids_.front()) + "/fd/3";
     return ::stat(node.c_str(), &want) == 0 && ::stat(fd.c_str(), &held) == 0 &&
            held.st_ino == want.st_ino;

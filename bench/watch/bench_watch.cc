@@ -70,7 +70,7 @@ void BM_StormFloor(benchmark::State& state) {
   for (auto _ : state) {
     for (int64_t i = 0; i < kRecordsPerRead; ++i) {
       path.assign(root).append("dm-").append(std::to_string(i));
-      struct stat st {};
+      struct stat st = {};
       benchmark::DoNotOptimize(::lstat(path.c_str(), &st));
     }
   }
@@ -107,7 +107,7 @@ void BM_PollFloor(benchmark::State& state) {
   for (auto _ : state) {
     ::rewinddir(dir.Get());
     while (const dirent* entry = ::readdir(dir.Get())) {
-      struct stat st {};
+      struct stat st = {};
       benchmark::DoNotOptimize(
           ::fstatat(::dirfd(dir.Get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW));
     }

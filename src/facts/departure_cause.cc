@@ -17,7 +17,7 @@ std::optional<pid_t> BrlttyHolding(const UsbDeviceFacts& device, const std::stri
   if (device.busnum && device.devnum) {
     char name[32];
     std::snprintf(name, sizeof name, "%03u/%03u", *device.busnum, *device.devnum);
-    struct stat node {};
+    struct stat node = {};
     if (::stat((usbNodes + name).c_str(), &node) == 0 &&
         processes.Holds(*pid, node) == Holding::kHoldsNot) {
       return std::nullopt;

@@ -83,7 +83,7 @@ void RememberDeparture(const std::string& name, ClockFn clock) {
 }
 
 void RememberFailedArrival(const std::string& name, ClockFn clock, const PortRoots& roots) {
-  struct stat node {};
+  struct stat node = {};
   // A node still there is waiting for udev's permissions, or is no port at all.
   if (::lstat((roots.dev + name).c_str(), &node) == 0) return;
   Departures.VanishedUnlisted(name, clock());

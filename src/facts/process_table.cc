@@ -38,7 +38,7 @@ ProcessTable::ProcessTable(const std::string& procRoot)
     : procRoot_(procRoot), dir_(::opendir(procRoot.c_str())) {
   // No process table to read: no process can be named or found holding anything.
   if (!dir_.Valid()) return;
-  struct statfs fs {};
+  struct statfs fs = {};
   procfs_ = ::fstatfs(::dirfd(dir_.Get()), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
   // A listing cut short still names real processes; the ones missed are simply not asked.
   WalkDirectory(dir_.Get(), [this](int, const dirent& entry) {
@@ -101,7 +101,7 @@ const std::optional<std::vector<ProcessTable::HeldFile>>& ProcessTable::Files(Pr
       if (entry->name[0] == '.') continue;
       // The link stands for the open file itself: stat() reaches it without a path look-up
       // and without opening it. A descriptor closed since the listing fails and is passed over.
-      struct stat file {};
+      struct stat file = {};
       if (::fstatat(table.Get(), entry->name, &file, 0) != 0) continue;
       held.push_back(HeldFile{file.st_dev, file.st_ino, file.st_rdev, S_ISCHR(file.st_mode)});
     }

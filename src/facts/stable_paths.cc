@@ -17,7 +17,7 @@ namespace {
 bool IsSymbolicLink(int dirFd, const dirent& entry) {
   if (entry.d_type != DT_UNKNOWN) return entry.d_type == DT_LNK;
   // Some file systems leave the type to a separate look-up.
-  struct stat st {};
+  struct stat st = {};
   return ::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -40,7 +40,7 @@ std::vector<std::string> LinksTo(const std::string& dir, const NodeId& target,
     if (entry->d_name == skip || !IsSymbolicLink(dirFd, *entry)) continue;
     // One stat through the whole chain of links is far cheaper than spelling out the
     // resolved path; dangling links fail it and drop out.
-    struct stat st {};
+    struct stat st = {};
     if (::fstatat(dirFd, entry->d_name, &st, 0) != 0) continue;
     if (NodeId{st.st_dev, st.st_ino} == target) links.push_back(dir + entry->d_name);
   }
@@ -50,7 +50,7 @@ std::vector<std::string> LinksTo(const std::string& dir, const NodeId& target,
 
 std::optional<NodeId> NodeTarget(const std::string& name, const PortRoots& roots) {
   if (!IsBareName(name)) return std::nullopt;
-  struct stat st {};
+  struct stat st = {};
   if (::stat((roots.dev + name).c_str(), &st) != 0) return std::nullopt;
   return NodeId{st.st_dev, st.st_ino};
 }

@@ -34,7 +34,7 @@ std::optional<pid_t> ParseAsciiPid(std::string_view content) {
 std::optional<std::string> ReadLockFile(const std::string& path) {
   // Checked before the open, and the open follows no link: a terminal's node put here by
   // someone must not be opened, since that would raise its DTR line.
-  struct stat st {};
+  struct stat st = {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
   if (!fd.Valid()) return std::nullopt;

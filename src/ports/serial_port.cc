@@ -19,7 +19,7 @@ bool AnswersTerminalRequest(const char* node) noexcept {
   UniqueFd fd(::open(node, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.Valid()) return false;
   // glibc's termios is larger than the kernel's, so it holds whatever TCGETS writes.
-  struct termios scratch {};
+  struct termios scratch = {};
   return ::ioctl(fd.Get(), TCGETS, &scratch) == 0;
 }
 

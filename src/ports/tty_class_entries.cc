@@ -21,7 +21,7 @@ TtyClassListing ListTtyClassEntries(const std::string& classRoot) {
     if (IsHiddenName(name)) return;
     // The class directory is a directory of symbolic links; follow them. Examining relative
     // to the open directory is the same as stat(classRoot + name).
-    struct stat st {};
+    struct stat st = {};
     if (::fstatat(dirFd, name, &st, 0) != 0) return;
     if (IsSpecialFile(st.st_mode)) return;
     listing.names.emplace_back(name);

@@ -255,7 +255,7 @@ gboolean TForm::OnButtonRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
   return TRUE;
 }
 
-void TForm::DispatchClick(int x, int y, std::function<void()> TControl::*handler,
+void TForm::DispatchClick(int x, int y, ClickMember handler,
                           const std::function<void()>& formHandler) {
   // The click goes to the topmost visible control under the pointer that takes clicks,
   // or to the form itself.

@@ -45,6 +45,9 @@ class TSizeConstraints {
   int maxHeight_ = 0;
 };
 
+/// Which of a control's click handlers a click goes to (left or middle button).
+using ClickMember = std::function<void()> TControl::*;
+
 /// A top-level window whose client area paints the form's controls in stacking order.
 class TForm : public TComponent {
  public:
@@ -149,8 +152,7 @@ class TForm : public TComponent {
   void WatchTooltipWindow();
   /// Runs the click handler `handler` of the topmost visible control under (x, y) that has
   /// one, or the form's own.
-  void DispatchClick(int x, int y, std::function<void()> TControl::*handler,
-                     const std::function<void()>& formHandler);
+  void DispatchClick(int x, int y, ClickMember handler, const std::function<void()>& formHandler);
 
   GtkWidget* window_ = nullptr;
   GtkWidget* client_ = nullptr;

@@ -27,7 +27,7 @@ bool TDirectoryPoller::Read(Listing& into) {
   // Each walk rewinds the stream, so it reads the directory afresh. A listing cut short
   // would read as entries deleted.
   const WalkEnd end = WalkDirectory(dir_.Get(), [&into](int dirFd, const dirent& entry) {
-    struct stat st {};
+    struct stat st = {};
     // An entry removed between readdir and lstat is simply gone by now.
     if (::fstatat(dirFd, entry.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     into.emplace_back(entry.d_name, EntryState{st.st_ino, st.st_mode, st.st_uid, st.st_gid});

@@ -21,7 +21,7 @@ bool TPortNameFilter::Passes(std::string_view name, uint32_t mask) {
   if (remembered_.contains(key)) return true;
 
   path_.assign(classRoot_).append(name);
-  struct stat st {};
+  struct stat st = {};
   // lstat: an entry of the class directory is a link, and even a broken one may belong to
   // a port on its way in or out.
   if (::lstat(path_.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return false;

@@ -45,7 +45,7 @@ std::vector<std::string> DescribeHolders(const std::string& name,
                                          const FactContext& context, ProcessTable& processes) {
   if (!IsBareName(name)) return {};
   std::vector<Holder> holders;
-  struct stat node {};
+  struct stat node = {};
   if (::stat((context.ports.dev + name).c_str(), &node) == 0) {
     for (pid_t pid : processes.Holders(node)) HolderOf(holders, pid).open = true;
   }

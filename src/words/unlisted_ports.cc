@@ -136,7 +136,7 @@ std::vector<std::string> Explain(const PortRoots& roots, ShowingFacts facts) {
   for (const std::string& name : ListTtyClassEntries(roots.ttyClass).names) {
     if (!IsBareName(name)) continue;
     if (!IsDirectory(roots.ttyClass + name + "/device/driver")) continue;
-    struct stat node {};
+    struct stat node = {};
     if (::stat((roots.dev + name).c_str(), &node) != 0) continue;
     if (const std::optional<Unlisted> why = WhyUnlisted(name, roots)) {
       order.Append(name);

@@ -22,7 +22,7 @@ using testing::FakeTtyTree;
 using testing::FakeUsbBus;
 
 struct stat StatOf(const std::string& path) {
-  struct stat node {};
+  struct stat node = {};
   EXPECT_EQ(::stat(path.c_str(), &node), 0) << path;
   return node;
 }
@@ -95,7 +95,7 @@ TEST(ProcessTable, SeesThisMachinesProcessesButNotItself) {
     for (;;) ::pause();
   }
   const struct stat pipe = [&] {
-    struct stat st {};
+    struct stat st = {};
     ::fstat(readEnd.Get(), &st);
     return st;
   }();

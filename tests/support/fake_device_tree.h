@@ -150,7 +150,7 @@ class FakeDeviceTree {
   /// The `subsystem` and `driver` links of a device directory.
   /// Binding a device twice keeps the first links.
   void Bind(const std::string& device, const std::string& bus, const std::string& driver) {
-    struct stat st {};
+    struct stat st = {};
     if (::lstat((device + "/driver").c_str(), &st) == 0) return;
     const std::string busDir = Base() + "bus/" + bus;
     MakeDirs(busDir + "/drivers/" + driver);

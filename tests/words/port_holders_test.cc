@@ -62,8 +62,7 @@ TEST(ParseLockPid, ReadsTheFormsProgramsWrite) {
 /// waiting it names itself `comm` and runs `setup`; it reports back once that is done.
 class Child {
  public:
-  explicit Child(
-      const char* comm, const std::function<void()>& setup = [] {}) {
+  explicit Child(const char* comm, const std::function<void()>& setup = nullptr) {
     int ready[2];
     Check(::pipe(ready) == 0, "pipe");
     Check(::pipe(hold_) == 0, "pipe");
@@ -72,7 +71,7 @@ class Child {
     if (pid_ == 0) {
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       ::prctl(PR_SET_NAME, comm);
-      setup();
+      if (setup) setup();
       ::close(ready[0]);
       ::close(ready[1]);  // end of file tells the parent we are set up
       ::close(hold_[1]);
@@ -265,7 +264,7 @@ TEST_F(Holders, AFakeProcTreeIsReadByItsLinks) {
   context.proc = proc;
   EXPECT_EQ(HoldersIn(context, "ttyUSB0"),
             (Lines{"open in picocom (pid 100)", "open in another process (pid 300)"}));
-  struct stat node {};
+  struct stat node = {};
   ASSERT_EQ(::stat(Node().c_str(), &node), 0);
   EXPECT_EQ(ProcessTable(proc).Holders(node), (std::vector<pid_t>{100, 300}));
   EXPECT_EQ(ProcessTable(tree_.Base() + "no-proc/").Holders(node), std::vector<pid_t>{});
@@ -277,7 +276,7 @@ TEST_F(Holders, AnotherUsersDescriptorsStayUnseen) {
   Child holder("root-holder", [&] {
     if (::open(node.c_str(), O_RDONLY) < 0) ::_exit(3);
   });
-  struct stat st {};
+  struct stat st = {};
   ASSERT_EQ(::stat(node.c_str(), &st), 0);
   // As user 65534 the root process's table cannot be read: 1 holder seen would fail.
   const int seen =
