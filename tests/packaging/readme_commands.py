@@ -24,7 +24,8 @@ this machine's. --with-tests adds a third root, where the test tools are install
 quick start's second command installs them (scripts/install-deps --test), the tests are built
 with warnings as errors and the unit tests run: every test but those of the e2e and packaging
 labels and the ones that need a display, a namespace or root, which a user's root cannot give;
-then the fuzz target, built with clang, runs as scripts/test runs it.
+then the formatting check, with that release's clang-format, and the fuzz target, built with
+clang, runs as scripts/test runs it.
 """
 
 import argparse
@@ -260,6 +261,9 @@ class ReadmeCommands(unittest.TestCase):
         _, output = self.run_line(root, "cd build && ctest --output-on-failure -j \"$(nproc)\" "
                                   f"-LE '{UNIT_TEST_LABELS_LEFT_OUT}' {exclude}")
         self.assertRegex(output, r"100% tests passed, 0 tests failed out of [1-9]")
+        # The formatting holds under this release's clang-format too.
+        _, output = self.run_line(root, "scripts/check-format")
+        self.assertRegex(output, r"formatting: [1-9][0-9]* files clean")
         # The fuzz target, built by the clang that `clang` runs, links that clang's own
         # libFuzzer and sanitizer runtime, and runs.
         self.run_line(root, "CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPLOVIK_FUZZ=ON "
