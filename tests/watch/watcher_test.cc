@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -386,6 +388,30 @@ long MaxUserInstances() {
   return limit >> value ? value : -1;
 }
 
+/// Raises this process's soft limit of open descriptors to at least `wanted` (within the hard
+/// limit) for its lifetime.
+class DescriptorLimit {
+ public:
+  explicit DescriptorLimit(long wanted) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    rlimit raised = saved_;
+    if (raised.rlim_cur < static_cast<rlim_t>(wanted)) {
+      raised.rlim_cur = std::min(static_cast<rlim_t>(wanted), raised.rlim_max);
+    }
+    raised_ =
+        ::setrlimit(RLIMIT_NOFILE, &raised) == 0 && raised.rlim_cur >= static_cast<rlim_t>(wanted);
+  }
+  /// Whether the limit now reaches `wanted`.
+  bool Raised() const { return raised_; }
+  ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+  DescriptorLimit(const DescriptorLimit&) = delete;
+  DescriptorLimit& operator=(const DescriptorLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  bool raised_ = false;
+};
+
 // A user who holds every inotify instance allowed, as a desktop full of editors and file
 // managers may: the watcher then compares the directory with itself each period.
 TEST(WatchDirectory, PollsTheDirectoryWhenNoInotifyInstanceCanBeHad) {
@@ -399,15 +425,23 @@ TEST(WatchDirectory, PollsTheDirectoryWhenNoInotifyInstanceCanBeHad) {
   std::atomic<int> initError{0};
   // On the watcher's thread only: become a user of its own (the raw call changes this
   // thread's credentials, not the process's) and use up that user's instances, as another
-  // program of the same user would. The descriptors stay open for the rest of the run.
-  auto useUpInstances = [&initError] {
+  // program of the same user would. They are handed back when the test ends, so the tests
+  // after it in this process get descriptors as usual.
+  // The process's own descriptor limit should not end the loop before the user's limit does
+  // (both fail with EMFILE); where the hard limit is lower, running out of descriptors is
+  // what keeps inotify away.
+  const DescriptorLimit roomy(limit + 256);
+  std::vector<UniqueFd> instances;
+  auto useUpInstances = [&initError, &instances] {
     if (syscall(SYS_setresuid, 64998, 64998, 64998) != 0) return;
-    while (inotify_init() >= 0) {
-    }
+    for (int fd; (fd = inotify_init()) >= 0;) instances.emplace_back(fd);
     initError = errno;
   };
   RunningWatcher watcher = StartWatcher(tree.Roots(), useUpInstances, BlockedInSleep);
   ASSERT_EQ(initError.load(), EMFILE) << "the instances were not used up";
+  if (roomy.Raised()) {
+    ASSERT_EQ(static_cast<long>(instances.size()), limit) << "stopped short of the user's limit";
+  }
   EXPECT_FALSE(watcher->returned.load());
   EXPECT_EQ(watcher->Said(), "plovik: cannot watch " + tree.DevDir() +
                                  " through inotify; polling it every 20 ms instead\n");
