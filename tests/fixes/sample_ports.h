@@ -40,10 +40,12 @@ inline PortMatch Ch340WithoutSerial() {
 inline PortMatch Ft2232SecondChannel() {
   PortMatch port = Ft232WithSerial();
   port.name = "ttyUSB3";
+  port.device = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3/1-3:1.1/ttyUSB3";
+  port.usbDevice = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-3";
   port.productId = 0x6010;
   port.serial = "FT4XK2B1";
   port.product = "Dual RS232-HS";
-  port.idPath = "pci-0000:00:14.0-usb-0:1.4:1.1";
+  port.idPath = "pci-0000:00:14.0-usb-0:3:1.1";
   port.interfaceNumber = 1;
   port.multiInterface = true;
   return port;
@@ -74,7 +76,9 @@ inline std::vector<std::string> HostileSerials() {
           "'; rm -rf / #"};
 }
 
-/// Ports whose rules `udevadm verify` should accept: the plain cases and hostile ones.
+/// Ports whose rules `udevadm verify` should accept: the plain cases and hostile ones. The
+/// first five are the adapters of the fake sysfs tree that tests/packaging/test_udev_rules.py
+/// runs `udevadm test` on; a change here is a change there.
 inline std::vector<PortMatch> SamplePorts() {
   std::vector<PortMatch> ports = {Ft232WithSerial(), Ch340WithoutSerial(), Ft2232SecondChannel(),
                                   BuiltInUart()};
