@@ -79,6 +79,14 @@ std::optional<UsbIdentity> IdentifyUsbPort(const PortMatch& port) {
       return std::nullopt;
     }
   }
+  if (port.interfacePort) {
+    // 60-serial.rules keeps the port number of a usb-serial port in .ID_PORT; ID_PATH and
+    // the interface number are the same for every port of the interface.
+    const std::string number = std::to_string(*port.interfacePort);
+    identity.keys.push_back(Key("ENV{.ID_PORT}", number));
+    identity.tag += "-port" + number;
+    identity.notes.push_back("# Its interface has several ports; this is port " + number + ".");
+  }
   return identity;
 }
 

@@ -51,6 +51,21 @@ inline PortMatch Ft2232SecondChannel() {
   return port;
 }
 
+/// The second port of a four-port adapter whose ports share one interface.
+inline PortMatch Mcs7840SecondPort() {
+  PortMatch port = Ft232WithSerial();
+  port.name = "ttyUSB6";
+  port.device = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-5/1-5:1.0/ttyUSB6";
+  port.usbDevice = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-5";
+  port.vendorId = 0x9710;
+  port.productId = 0x7840;
+  port.serial = "MOS42";
+  port.product = "MCS7840";
+  port.idPath = "pci-0000:00:14.0-usb-0:5:1.0";
+  port.interfacePort = 1;
+  return port;
+}
+
 /// The real 16550 UART most PCs have.
 inline PortMatch BuiltInUart() {
   PortMatch port;
@@ -77,11 +92,11 @@ inline std::vector<std::string> HostileSerials() {
 }
 
 /// Ports whose rules `udevadm verify` should accept: the plain cases and hostile ones. The
-/// first five are the adapters of the fake sysfs tree that tests/packaging/test_udev_rules.py
+/// first six are the adapters of the fake sysfs tree that tests/packaging/test_udev_rules.py
 /// runs `udevadm test` on; a change here is a change there.
 inline std::vector<PortMatch> SamplePorts() {
   std::vector<PortMatch> ports = {Ft232WithSerial(), Ch340WithoutSerial(), Ft2232SecondChannel(),
-                                  BuiltInUart()};
+                                  Mcs7840SecondPort(), BuiltInUart()};
   PortMatch noIdPath = Ch340WithoutSerial();
   noIdPath.idPath.reset();
   noIdPath.usbDevice = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-6/1-6.2";

@@ -136,6 +136,10 @@ TEST(FixedName, MatchesWhatTellsTheAdapterApart) {
        ft232 + R"("6010", ATTRS{serial}=="FT4XK2B1", ENV{ID_USB_INTERFACE_NUM}=="0a", )"
                R"(SYMLINK+="dual_rs232-hs-FT4XK2B1-if0a")",
        "/dev/dual_rs232-hs-FT4XK2B1-if0a"},
+      {"one port of several on one interface", testing::Mcs7840SecondPort(),
+       R"(SUBSYSTEM=="tty", ATTRS{idVendor}=="9710", ATTRS{idProduct}=="7840", )"
+       R"(ATTRS{serial}=="MOS42", ENV{.ID_PORT}=="1", SYMLINK+="mcs7840-MOS42-port1")",
+       "/dev/mcs7840-MOS42-port1"},
       {"single interface", oneChannel,
        ft232 + R"("6001", ATTRS{serial}=="A10K3ZQ9", SYMLINK+="ft232r_usb_uart-A10K3ZQ9")",
        "/dev/ft232r_usb_uart-A10K3ZQ9"},

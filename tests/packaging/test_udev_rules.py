@@ -19,18 +19,21 @@ from support import SOURCE_DIR
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLES = os.environ.get("PLOVIK_UDEV_RULE_SAMPLES", "")
 
-# The links the fixed-name rules of the fake tree's adapters make, by TTY; ttyUSB2 is the
-# first channel of the two-channel adapter, whose rule names only the second.
+# The links the fixed-name rules of the fake tree's adapters make, by TTY; ttyUSB2 and
+# ttyUSB5 are the first ports of adapters whose rules name only the second.
 FIXED_NAMES = {
     "ttyUSB0": ["/dev/ft232r_usb_uart-A10K3ZQ9"],
     "ttyUSB1": ["/dev/usb_serial-usb1-2"],
     "ttyUSB2": [],
     "ttyUSB3": ["/dev/dual_rs232-hs-FT4XK2B1-if01"],
     "ttyUSB4": ["/dev/usb_serial-usb1-6_2"],
+    "ttyUSB5": [],
+    "ttyUSB6": ["/dev/mcs7840-MOS42-port1"],
 }
 FAKE_TREE_RULES = [f"{prefix}-plovik-{name}.rules" for prefix in ("70", "99")
                    for name in ("ft232r_usb_uart-A10K3ZQ9", "usb_serial-usb1-2",
-                                "dual_rs232-hs-FT4XK2B1-if01", "usb_serial-usb1-6_2")]
+                                "dual_rs232-hs-FT4XK2B1-if01", "usb_serial-usb1-6_2",
+                                "mcs7840-MOS42-port1")]
 
 
 def need_root_and_samples(test):

@@ -18,12 +18,14 @@ PCI = "/sys/devices/pci0000:00/0000:00:14.0"
 USB1 = PCI + "/usb1"
 
 # (USB device path below usb1, idVendor, idProduct, serial or None, product,
-#  [(interface number, tty name)])
+#  [(interface number, port number, tty name)])
 ADAPTERS = [
-    ("1-1/1-1.4", "0403", "6001", "A10K3ZQ9", "FT232R USB UART", [(0, "ttyUSB0")]),
-    ("1-2", "1a86", "7523", None, "USB Serial", [(0, "ttyUSB1")]),
-    ("1-3", "0403", "6010", "FT4XK2B1", "Dual RS232-HS", [(0, "ttyUSB2"), (1, "ttyUSB3")]),
-    ("1-6/1-6.2", "1a86", "7523", None, "USB Serial", [(0, "ttyUSB4")]),
+    ("1-1/1-1.4", "0403", "6001", "A10K3ZQ9", "FT232R USB UART", [(0, 0, "ttyUSB0")]),
+    ("1-2", "1a86", "7523", None, "USB Serial", [(0, 0, "ttyUSB1")]),
+    ("1-3", "0403", "6010", "FT4XK2B1", "Dual RS232-HS",
+     [(0, 0, "ttyUSB2"), (1, 0, "ttyUSB3")]),
+    ("1-6/1-6.2", "1a86", "7523", None, "USB Serial", [(0, 0, "ttyUSB4")]),
+    ("1-5", "9710", "7840", "MOS42", "MCS7840", [(0, 0, "ttyUSB5"), (0, 1, "ttyUSB6")]),
 ]
 HUBS = ["1-1", "1-6"]
 
@@ -75,19 +77,28 @@ def build_tree():
         path = f"{USB1}/{where}"
         usb_device(path, vendor, product_id, devnum, serial, product)
         name = os.path.basename(path)
-        for number, tty in interfaces:
+        for number, port_number, tty in interfaces:
             interface = f"{path}/{name}:1.{number}"
+            if os.path.isdir(interface):
+                device_port(interface, tty, port_number)
+                continue
             device(interface, "usb", "DEVTYPE=usb_interface\nDRIVER=ftdi_sio\n"
                    "INTERFACE=255/255/255\n",
                    {"bInterfaceNumber": f"{number:02x}", "bInterfaceClass": "ff",
                     "bInterfaceSubClass": "ff", "bInterfaceProtocol": "ff",
                     "bNumEndpoints": "02"}, "ftdi_sio")
-            port = f"{interface}/{tty}"
-            device(port, "usb-serial", "DRIVER=ftdi_sio\n", {"port_number": "0"}, "ftdi_sio")
-            minor = int(tty[len("ttyUSB"):])
-            device(f"{port}/tty/{tty}", "tty", f"MAJOR=188\nMINOR={minor}\nDEVNAME={tty}\n",
-                   {"dev": f"188:{minor}"})
-            os.symlink(f"{port}/tty/{tty}", f"/sys/class/tty/{tty}")
+            device_port(interface, tty, port_number)
+
+
+def device_port(interface, tty, port_number):
+    """A usb-serial port below `interface` and its TTY."""
+    port = f"{interface}/{tty}"
+    device(port, "usb-serial", "DRIVER=ftdi_sio\n", {"port_number": str(port_number)},
+           "ftdi_sio")
+    minor = int(tty[len("ttyUSB"):])
+    device(f"{port}/tty/{tty}", "tty", f"MAJOR=188\nMINOR={minor}\nDEVNAME={tty}\n",
+           {"dev": f"188:{minor}"})
+    os.symlink(f"{port}/tty/{tty}", f"/sys/class/tty/{tty}")
 
 
 def udev_properties(tty):
@@ -112,7 +123,7 @@ def main(argv):
     """argv: the rule files; or "--real", a TTY of this machine, and the rule files, to test
     that TTY in the real sysfs (still with /dev, /run and the rules folder on tmpfs)."""
     real = argv[:1] == ["--real"]
-    ttys = [argv[1]] if real else [tty for adapter in ADAPTERS for _, tty in adapter[5]]
+    ttys = [argv[1]] if real else [tty for adapter in ADAPTERS for _, _, tty in adapter[5]]
     rule_files = argv[2:] if real else argv
     # udevadm test makes the links and writes the database: here only in the namespace.
     for point in ("/dev", "/run", "/etc/udev/rules.d") + (() if real else ("/sys",)):
