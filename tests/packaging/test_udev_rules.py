@@ -1,10 +1,11 @@
 """The udev rules that Plovik offers, judged by udev itself. `udevadm verify` of Debian 13
 (in a fresh trixie root; Debian 12's udev has no verify) accepts every rule made for the
-sample ports, hostile device strings among them. `udevadm test` on this machine, in a private
-mount namespace: over a fake sysfs tree of USB serial adapters, each fixed-name rule gives
-its adapter its link and no other adapter any; each access rule tags its TTY in time for
-73-seat-late.rules to act on the tag; and on this machine's real ttyS0 the same, where the
-same rule numbered after 73-seat-late.rules is too late. Needs root."""
+sample ports, hostile device strings among them. `udevadm test` in a private mount
+namespace, with this machine's udev and with Debian 13's: over a fake sysfs tree of USB
+serial adapters, each fixed-name rule gives its adapter its link and no other adapter any,
+and each access rule tags its TTY in time for 73-seat-late.rules to act on the tag; and on
+this machine's real ttyS0 the same, where the same rule numbered after 73-seat-late.rules is
+too late. Needs root."""
 
 import json
 import os
@@ -49,19 +50,44 @@ def write_samples(folder):
     return out.split()
 
 
-def udev_test(args):
-    """What udev_fake_sysfs.py reports, run in a private mount namespace of its own."""
+def in_namespace(argv):
+    """Runs `argv` in a private mount namespace of its own; its standard output."""
     done = subprocess.run(["unshare", "--mount", "--propagation", "private", "--fork", "--",
-                           sys.executable, os.path.join(HERE, "udev_fake_sysfs.py"), *args],
-                          capture_output=True, text=True, timeout=120)
+                           *argv], capture_output=True, text=True, timeout=120)
     if done.returncode != 0:
-        raise AssertionError(f"udev_fake_sysfs.py failed:\n{done.stderr}")
-    return json.loads(done.stdout)
+        raise AssertionError(f"{argv} failed:\n{done.stderr}")
+    return done.stdout
+
+
+def udev_test(args, script=os.path.join(HERE, "udev_fake_sysfs.py"), run=None):
+    """What udev_fake_sysfs.py (at `script`) reports, run by `run`(argv), by default in a
+    private mount namespace on this machine."""
+    if run is None:
+        return json.loads(in_namespace([sys.executable, script, *args]))
+    return json.loads(run(["python3", script, *args]))
 
 
 def seat_late_ran_uaccess(properties):
     return any("73-seat-late.rules" in line and "RUN 'uaccess'" in line
                for line in properties["log"].splitlines())
+
+
+def check_fake_tree(test, report):
+    """That each adapter of the fake tree got its own link and access, and nothing more."""
+    test.assertEqual(sorted(report), sorted(FIXED_NAMES))
+    for tty, links in FIXED_NAMES.items():
+        with test.subTest(tty=tty):
+            properties = report[tty]
+            test.assertEqual(properties["status"], 0, properties["log"][-2000:])
+            # udev's own rules still make their links beside ours.
+            test.assertTrue(any(link.startswith("/dev/serial/by-path/")
+                                for link in properties["DEVLINKS"]), properties["output"])
+            ours = [link for link in properties["DEVLINKS"]
+                    if not link.startswith(("/dev/serial/", "/dev/char/"))]
+            test.assertEqual(ours, links)
+            tagged = bool(links)
+            test.assertEqual("uaccess" in properties["TAGS"], tagged)
+            test.assertEqual(seat_late_ran_uaccess(properties), tagged)
 
 
 class UdevTest(unittest.TestCase):
@@ -79,21 +105,7 @@ class UdevTest(unittest.TestCase):
         return [os.path.join(self.folder, name) for name in names]
 
     def test_each_adapter_gets_its_own_fixed_name_and_access(self):
-        report = udev_test(self.rules(FAKE_TREE_RULES))
-        self.assertEqual(sorted(report), sorted(FIXED_NAMES))
-        for tty, links in FIXED_NAMES.items():
-            with self.subTest(tty=tty):
-                properties = report[tty]
-                self.assertEqual(properties["status"], 0, properties["log"][-2000:])
-                # udev's own rules still make their links beside ours.
-                self.assertTrue(any(link.startswith("/dev/serial/by-path/")
-                                    for link in properties["DEVLINKS"]), properties)
-                ours = [link for link in properties["DEVLINKS"]
-                        if not link.startswith(("/dev/serial/", "/dev/char/"))]
-                self.assertEqual(ours, links)
-                tagged = bool(links)
-                self.assertEqual("uaccess" in properties["TAGS"], tagged)
-                self.assertEqual(seat_late_ran_uaccess(properties), tagged)
+        check_fake_tree(self, udev_test(self.rules(FAKE_TREE_RULES)))
 
     def test_access_for_ttyS0_comes_before_the_seat_rules(self):
         if not os.path.exists("/sys/class/tty/ttyS0"):
@@ -111,8 +123,8 @@ class UdevTest(unittest.TestCase):
         self.assertFalse(seat_late_ran_uaccess(properties))
 
 
-class UdevVerify(unittest.TestCase):
-    def test_debian_13_udevadm_verify_accepts_every_sample_rule(self):
+class Debian13(unittest.TestCase):
+    def test_udevadm_verify_and_test_accept_the_sample_rules(self):
         need_root_and_samples(self)
         if not shutil.which("mmdebstrap"):
             self.skipTest("no mmdebstrap to make a Debian 13 root with")
@@ -121,7 +133,7 @@ class UdevVerify(unittest.TestCase):
         root = FreshRoot(SOURCE_DIR, "trixie")
         try:
             root.as_root(["sh", "-c", "apt-get update -q >/dev/null && apt-get install -y -q "
-                          "--no-install-recommends udev >/dev/null"])
+                          "--no-install-recommends udev python3 >/dev/null"])
             folder = root.host_path("/tmp/rules")
             os.makedirs(folder)
             names = write_samples(folder)
@@ -136,6 +148,12 @@ class UdevVerify(unittest.TestCase):
                 f.write('SUBSYSTEM=="tty", SERIAL=="x", SYMLINK+="x"\n')
             out = root.as_root(["sh", "-c", verify])
             self.assertTrue(out.rstrip().endswith("status=1"), out)
+            os.remove(os.path.join(folder, "bad.rules"))
+
+            shutil.copy(os.path.join(HERE, "udev_fake_sysfs.py"), root.host_path("/tmp"))
+            inside = [f"/tmp/rules/{name}" for name in FAKE_TREE_RULES]
+            # Each of the root's commands runs in a private mount namespace of its own.
+            check_fake_tree(self, udev_test(inside, "/tmp/udev_fake_sysfs.py", root.as_root))
         finally:
             root.close()
 

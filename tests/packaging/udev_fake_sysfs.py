@@ -109,13 +109,15 @@ def udev_properties(tty):
     done = subprocess.run(["udevadm", "test", "--action=add", f"/sys/class/tty/{tty}"],
                           capture_output=True, text=True, env=env)
     properties = {"status": done.returncode}
+    # udev 252 prints the properties flush left, 257 indents them under "Properties:".
     for line in done.stdout.splitlines():
-        key, sep, value = line.partition("=")
+        key, sep, value = line.strip().partition("=")
         if sep and (key.isupper() or key.startswith("ID_")):
             properties[key] = value
     properties["DEVLINKS"] = properties.get("DEVLINKS", "").split()
     properties["TAGS"] = [t for t in properties.get("TAGS", "").split(":") if t]
     properties["log"] = done.stderr
+    properties["output"] = done.stdout
     return properties
 
 
