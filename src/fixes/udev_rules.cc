@@ -65,7 +65,7 @@ std::optional<UsbIdentity> IdentifyUsbPort(const PortMatch& port) {
                     : "# It has no serial number (its by-id name is its model's), so the rule "
                       "matches");
     identity.notes.push_back(
-        "# the USB socket it is plugged in: it keeps this name only in that socket.");
+        "# the USB socket it is plugged in, and holds for the adapter only in that socket.");
   }
   if (port.multiInterface) {
     if (port.interfaceNumber) {
@@ -154,9 +154,10 @@ std::optional<UdevFix> AccessFix(const PortMatch& port) {
   std::vector<std::string> comments = {
       "# Lets the person at this computer's desktop open " + CommentText(port.name) +
           " without the dialout group:",
-      "# the \"uaccess\" tag makes logind give the user of the active seat access to it.",
-      "# The file must sort after 60-serial.rules and before 73-seat-late.rules, which acts on "
-      "the tag.",
+      "# for a device with the \"uaccess\" tag, 73-seat-late.rules gives the user of the active",
+      "# local session an entry in the node's access list, which logind moves on when the",
+      "# session changes. So this file must sort after 60-serial.rules and before",
+      "# 73-seat-late.rules.",
       "# Once the file is removed, the access stays until the device is plugged again or the",
       "# computer restarts."};
   UdevFix fix;
