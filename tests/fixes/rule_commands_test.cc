@@ -30,10 +30,11 @@ void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-/// Runs sh on `script` in `dir` (as "sh [-n] script"); its exit status.
-int RunSh(const ScopedTempDir& dir, const std::string& script, bool syntaxOnly) {
+/// Runs `shell` on `script` in `dir` (as "shell [-n] script"); its exit status.
+int RunSh(const ScopedTempDir& dir, const std::string& script, bool syntaxOnly,
+          const std::string& shell = "/bin/sh") {
   WriteFile(dir.path() / "script", script);
-  const std::string command = "cd " + ShellQuote(dir.path().string()) + " && /bin/sh " +
+  const std::string command = "cd " + ShellQuote(dir.path().string()) + " && " + shell + " " +
                               (syntaxOnly ? "-n " : "") + "./script 2>stderr";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -90,23 +91,27 @@ TEST(FixCommands, InstallAndUndoPassTheIntendedArguments) {
   fixes.push_back(*AccessFix(BuiltInUart()));
   ASSERT_EQ(fixes.size(), 3u);
   const std::vector<std::string> names = {spaced.name, channel.name, "ttyS0"};
-  for (std::size_t i = 0; i < fixes.size(); ++i) {
-    const UdevFix& fix = fixes[i];
-    SCOPED_TRACE(fix.file);
-    ScopedTempDir dir;
-    std::string commands;
-    for (const std::string& command : fix.install) commands += command + "\n";
-    for (const std::string& command : fix.undo) commands += command + "\n";
-    ASSERT_EQ(RunSh(dir, commands, true), 0) << ReadFile(dir.path() / "stderr");
-    ASSERT_EQ(RunSh(dir, kFakeCommands + commands, false), 0) << ReadFile(dir.path() / "stderr");
+  // The commands are pasted into a terminal, where the shell is often bash.
+  for (const std::string shell : {"/bin/sh", "/bin/bash"}) {
+    for (std::size_t i = 0; i < fixes.size(); ++i) {
+      const UdevFix& fix = fixes[i];
+      SCOPED_TRACE(shell + " " + fix.file);
+      ScopedTempDir dir;
+      std::string commands;
+      for (const std::string& command : fix.install) commands += command + "\n";
+      for (const std::string& command : fix.undo) commands += command + "\n";
+      ASSERT_EQ(RunSh(dir, commands, true, shell), 0) << ReadFile(dir.path() / "stderr");
+      ASSERT_EQ(RunSh(dir, kFakeCommands + commands, false, shell), 0)
+          << ReadFile(dir.path() / "stderr");
 
-    const std::string trigger = "/sys/class/tty/" + names[i];
-    const std::string reload = Call({"udevadm", "control", "--reload"});
-    const std::string add = Call({"udevadm", "trigger", "--action=add", trigger});
-    EXPECT_EQ(ReadFile(dir.path() / "calls"),
-              Call({"tee", fix.file}) + reload + add + Call({"rm", fix.file}) + reload + add);
-    // The here-document hands tee the rule, byte for byte.
-    EXPECT_EQ(ReadFile(dir.path() / "written"), fix.rule);
+      const std::string trigger = "/sys/class/tty/" + names[i];
+      const std::string reload = Call({"udevadm", "control", "--reload"});
+      const std::string add = Call({"udevadm", "trigger", "--action=add", trigger});
+      EXPECT_EQ(ReadFile(dir.path() / "calls"),
+                Call({"tee", fix.file}) + reload + add + Call({"rm", fix.file}) + reload + add);
+      // The here-document hands tee the rule, byte for byte.
+      EXPECT_EQ(ReadFile(dir.path() / "written"), fix.rule);
+    }
   }
 }
 
