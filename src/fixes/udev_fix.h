@@ -15,9 +15,13 @@ struct PortMatch {
   std::optional<uint16_t> vendorId;        ///< ATTRS{idVendor} of the USB device
   std::optional<uint16_t> productId;       ///< ATTRS{idProduct}
   std::optional<std::string> serial;       ///< ATTRS{serial}, raw as the device gives it
+  std::optional<std::string> product;      ///< ATTRS{product}, raw: the fixed name's default
   std::optional<std::string> idPath;       ///< ENV{ID_PATH}: the socket the device is plugged in
   std::optional<uint8_t> interfaceNumber;  ///< bInterfaceNumber of the port's interface
   bool multiInterface = false;  ///< the device has more than one serial interface (channels)
+  /// The usb-serial "port_number" of a port whose interface has more than one port (a
+  /// multi-port adapter on one interface); absent otherwise.
+  std::optional<unsigned> interfacePort;
 };
 
 /// A rule file ready to install, the commands that install it and make it take effect
