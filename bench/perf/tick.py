@@ -80,6 +80,15 @@ def add_rows(table, burst, ticks, tooltips):
         table.add("the tooltip with 500 more processes, beside its floor: one open per "
                   "descriptor table and one stat per descriptor", f"{scan['real_time']:.2f} us",
                   f"{floor['real_time']:.2f} us", r, "<= 1.10", r <= 1.10)
+    # The kernel's lock table, read once per showing: the same tooltip beside a table of
+    # 200 locks, against one with none, both through the same tree of links to /proc.
+    locks, bare = (tooltips.get(n) for n in ("BM_DescribePortLocks/200",
+                                             "BM_DescribePortLocks/0"))
+    if locks and bare:
+        r = locks["real_time"] / bare["real_time"]
+        table.add("the tooltip with 500 more processes and 200 lines in /proc/locks, beside "
+                  "no locks", f"{locks['real_time']:.2f} us", f"{bare['real_time']:.2f} us", r,
+                  "<= 1.10", r <= 1.10)
     # The blank place reads the same process table once for all its lines: at most 2 ms
     # beyond the row tooltip among the same processes.
     blank = tooltips.get("BM_BlankPlace/500")

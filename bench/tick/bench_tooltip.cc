@@ -4,6 +4,10 @@
 //                            (by-id, by-path, an alias) found among a /dev of 300 entries;
 //   BM_DescribePortHolders/N the same tooltip with N more processes of ours asleep, one of them
 //                            holding the port open: the scan of /proc for who holds it;
+//   BM_DescribePortLocks/L   the tooltip with 500 more processes as above, /proc seen through
+//                            a tree of links to its processes beside a lock table of L lines,
+//                            one of them a lock on the port: 0 against 200 is what reading
+//                            the lock table costs;
 //   BM_HolderScanFloor/N     the system calls that scan cannot do without, among the same
 //                            processes: one open of each descriptor table and one stat of
 //                            each descriptor, the tables listed beforehand;
@@ -18,9 +22,11 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +38,7 @@
 #include "ports/serial_port.h"
 #include "sleeping_children.h"
 #include "support/fake_device_tree.h"
+#include "support/scoped_temp_dir.h"
 #include "words/port_details.h"
 #include "words/unlisted_ports.h"
 
@@ -143,6 +150,59 @@ void BM_DescribePortHolders(benchmark::State& state) {
   if (lines != 8) state.SkipWithError("the holder is not named");
 }
 
+/// A lock table of `lines` lines as the kernel writes it: one lock held on `node` by `holder`,
+/// the rest on other files of the same file system, a few of them with a request waiting.
+std::string LockTable(int lines, const std::string& node, pid_t holder) {
+  struct stat st = {};
+  if (lines == 0 || ::stat(node.c_str(), &st) != 0) return "";
+  std::string table;
+  char line[160];
+  for (int i = 0; i < lines; ++i) {
+    const bool waiting = i % 20 == 19;
+    const bool onNode = i == lines / 2;
+    const auto inode =
+        static_cast<unsigned long long>(onNode ? st.st_ino : 100000u + static_cast<unsigned>(i));
+    std::snprintf(line, sizeof line, "%d: %s%s  ADVISORY  WRITE %d %02x:%02x:%llu 0 EOF\n",
+                  waiting ? i : i + 1, waiting ? "-> " : "", i % 3 == 0 ? "POSIX" : "FLOCK",
+                  onNode ? static_cast<int>(holder) : 1000 + i, ::major(st.st_dev),
+                  ::minor(st.st_dev), inode);
+    table += line;
+  }
+  return table;
+}
+
+void BM_DescribePortLocks(benchmark::State& state) {
+  // The same processes as BM_DescribePortHolders/500; the second of them locks the port.
+  constexpr int kMoreProcesses = 500;
+  FactContext context = BusyDev().Facts();
+  SleepingChildren children(kMoreProcesses + 1, context.ports.dev + "ttyUSB0");
+  if (!children.Complete()) return state.SkipWithError("could not start the processes");
+  // A /proc of links to the real one's processes (the tree is no procfs, so a descriptor table
+  // costs one read more than in /proc itself, with the lock table or without it).
+  testing::ScopedTempDir proc;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::filesystem::create_symlink(entry.path(), proc.path() / name, error);
+  }
+  const std::string table = LockTable(static_cast<int>(state.range(0)),
+                                      context.ports.dev + "ttyUSB0", children.Pids()[1]);
+  std::FILE* locks = std::fopen((proc.root() + "locks").c_str(), "w");
+  if (locks == nullptr) return state.SkipWithError("could not write the lock table");
+  std::fwrite(table.data(), 1, table.size(), locks);
+  std::fclose(locks);
+  context.proc = proc.root();
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    lines = RowTooltip("ttyUSB0", context).size();
+    benchmark::DoNotOptimize(lines);
+  }
+  // product, maker, driver, the holder (and with the table the locker), three links, the
+  // middle-click line
+  if (lines != (state.range(0) == 0 ? 8u : 9u)) state.SkipWithError("the holders are not named");
+}
+
 void BM_HolderScanFloor(benchmark::State& state) {
   std::optional<SleepingChildren> children;
   if (!WithSleepingChildren(state, children)) return;
@@ -209,6 +269,12 @@ BENCHMARK(BM_DescribePort)
 BENCHMARK(BM_DescribePortHolders)
     ->Arg(0)
     ->Arg(500)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DescribePortLocks)
+    ->Arg(0)
+    ->Arg(200)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -42,6 +42,8 @@ class SleepingChildren {
   }
   /// True when every child asked for is running.
   bool Complete() const { return pids_.size() == static_cast<std::size_t>(wanted_); }
+  /// The children's pids, the holder first.
+  const std::vector<pid_t>& Pids() const { return pids_; }
 
  private:
   bool HolderReady(const std::string& node) const {

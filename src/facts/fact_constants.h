@@ -19,6 +19,8 @@ inline constexpr int64_t kTeardownMs = 1000;
 
 /// The program that takes USB serial adapters on many desktops, by its process name.
 inline constexpr const char* kBrlttyName = "brltty";
+/// The driver of every FTDI chip's ports.
+inline constexpr const char* kFtdiDriver = "ftdi_sio";
 /// The driver name of a USB interface that a program drives through /dev/bus/usb.
 inline constexpr const char* kUsbfsDriver = "usbfs";
 

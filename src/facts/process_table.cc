@@ -127,6 +127,12 @@ Holding ProcessTable::Holds(pid_t pid, const struct stat& node) {
   return Holding::kHoldsNot;
 }
 
+std::vector<pid_t> ProcessTable::LockHolders(const struct stat& node) {
+  // A table that cannot be read (a fake /proc without one) names no holder.
+  if (!locks_) locks_ = ReadFileLocks(procRoot_).value_or(std::vector<FileLock>());
+  return plovik::LockHolders(*locks_, node);
+}
+
 std::vector<pid_t> ProcessTable::Holders(const struct stat& node) {
   std::vector<pid_t> holders;
   const pid_t self = ::getpid();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "facts/fact_paths.h"
+#include "facts/file_locks.h"
 #include "os/unique_dir.h"
 
 namespace plovik {
@@ -19,7 +20,8 @@ enum class Holding { kHolds, kHoldsNot, kCannotTell };
 /// One reading of the process table under `procRoot`, made once for one showing of a
 /// tooltip and passed to everything that asks about processes: the pids are listed when it
 /// is made; a command name or a descriptor table is read the first time it is asked for and
-/// kept, so every later question is answered from what was read. Never opens anything but
+/// kept, so every later question is answered from what was read; so is the table of file
+/// locks (PROC/locks), which every user may read. Never opens anything but
 /// /proc's own files. GUI thread only.
 ///
 /// A process holds a node when one of its descriptors is on it: for a character device, a
@@ -53,6 +55,12 @@ class ProcessTable {
   /// pid not listed or a descriptor table that cannot be read, or read to its end.
   Holding Holds(pid_t pid, const struct stat& node);
 
+  /// The processes holding a flock() or fcntl() lock on the node that stat() gave as `node`,
+  /// whoever owns them, ascending; kNoLockPid first where a lock belongs to an open file
+  /// description rather than a process. Requests still waiting for a lock hold nothing. None
+  /// when the lock table cannot be read.
+  std::vector<pid_t> LockHolders(const struct stat& node);
+
  private:
   /// The identity of one open file, as stat() gave it through the descriptor's link.
   struct HeldFile {
@@ -74,7 +82,8 @@ class ProcessTable {
   std::string procRoot_;
   UniqueDir dir_;  ///< procRoot_, kept open for reads relative to it
   bool procfs_ = false;
-  std::vector<Process> processes_;  ///< ascending by pid
+  std::vector<Process> processes_;              ///< ascending by pid
+  std::optional<std::vector<FileLock>> locks_;  ///< once read; empty when it cannot be
 };
 
 }  // namespace plovik

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "facts/device_places.h"
+#include "facts/ftdi_port.h"
 #include "facts/stable_paths.h"
 #include "facts/sysfs_attributes.h"
 #include "facts/usb_names.h"
@@ -13,6 +14,9 @@
 
 namespace plovik {
 namespace {
+
+// Channels are lettered from A; a chip of more channels than letters has none.
+constexpr unsigned kChannelLetters = 26;
 
 /// A UART's I/O port or memory address, as sysfs prints it ("0x3F8"); nullopt for zero.
 std::optional<std::string> NonZeroAddress(const std::string& entry, const char* name) {
@@ -53,12 +57,23 @@ std::string MakerLine(const UsbDeviceFacts& device, UsbDeviceNames& usb) {
   return line;
 }
 
+/// What an FTDI port adds to its driver line: its channel letter and its latency timer.
+void FtdiFields(std::string& line, const FtdiPortFacts& ftdi) {
+  if (ftdi.channel && *ftdi.channel < kChannelLetters) {
+    JoinInto(line, kFtdiChannelLabel + std::string(1, static_cast<char>('A' + *ftdi.channel)));
+  }
+  if (ftdi.latencyTimerMs) {
+    JoinInto(line, FillText(kLatencyTimer, {{"{ms}", std::to_string(*ftdi.latencyTimerMs)}}));
+  }
+}
+
 std::string DriverLine(const std::string& name, const DevicePlaces& places,
                        const PortRoots& roots) {
   std::string line;
   if (places.driver) JoinInto(line, kDriverLabel + *places.driver);
   if (places.interface) {
     JoinInto(line, kUsbLocationLabel + BaseName(*places.interface));
+    FtdiFields(line, ReadFtdiPort(places));
     return line;
   }
   // UARTs show where they sit in the class entry itself.

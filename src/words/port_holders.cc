@@ -45,11 +45,21 @@ std::vector<std::string> DescribeHolders(const std::string& name,
                                          const FactContext& context, ProcessTable& processes) {
   if (!IsBareName(name)) return {};
   std::vector<Holder> holders;
+  const pid_t self = ::getpid();
+  bool unnamedLock = false;
   struct stat node = {};
   if (::stat((context.ports.dev + name).c_str(), &node) == 0) {
     for (pid_t pid : processes.Holders(node)) HolderOf(holders, pid).open = true;
+    // The kernel's lock table names the holders of flock() and fcntl() locks, other users'
+    // and services' too, whose descriptors are hidden from us.
+    for (pid_t pid : processes.LockHolders(node)) {
+      if (pid == kNoLockPid) {
+        unnamedLock = true;
+      } else if (pid != self) {
+        HolderOf(holders, pid).locked = true;
+      }
+    }
   }
-  const pid_t self = ::getpid();
   for (pid_t pid : LockFilePids(LockNames(name, links), context.lockDirs)) {
     // A lock left by a process that ended is stale: it holds nothing.
     if (pid != self && IsProcessAlive(pid, context.proc)) HolderOf(holders, pid).locked = true;
@@ -66,6 +76,11 @@ std::vector<std::string> DescribeHolders(const std::string& name,
     lines.push_back(
         FillText(text, {{"{command}", command}, {"{pid}", std::to_string(holder.pid)}}));
   }
+  // A lock on an open file description has no process of its own; when no process is seen
+  // locking the port, the lock is still worth a word.
+  const bool lockNamed = std::any_of(holders.begin(), holders.end(),
+                                     [](const Holder& holder) { return holder.locked; });
+  if (unnamedLock && !lockNamed) lines.emplace_back(kLockedByUnnamed);
   return lines;
 }
 

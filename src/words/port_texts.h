@@ -17,6 +17,10 @@ inline constexpr const char* kUsbLocationLabel = "USB ";
 inline constexpr const char* kUartPortLabel = "port ";
 inline constexpr const char* kUartMemoryLabel = "memory ";
 inline constexpr const char* kUartIrqLabel = "irq ";
+// The channel of a multi-channel FTDI chip ("channel B"), and how long it holds back
+// received bytes; fields in braces are filled in by `FillText`.
+inline constexpr const char* kFtdiChannelLabel = "channel ";
+inline constexpr const char* kLatencyTimer = "latency timer {ms} ms";
 inline constexpr const char* kMiddleClickCopies = "middle-click copies ";
 // Marks a name the device does not give itself but the hardware database knows.
 inline constexpr const char* kFromHardwareDatabase = " (from the hardware database)";
@@ -27,6 +31,7 @@ inline constexpr const char* kOpenIn = "open in {command} (pid {pid})";
 inline constexpr const char* kLockedBy = "locked by {command} (pid {pid})";
 inline constexpr const char* kOpenAndLockedBy = "open in {command} (pid {pid}) and locked by it";
 inline constexpr const char* kUnnamedProcess = "another process";
+inline constexpr const char* kLockedByUnnamed = "locked by a process the kernel does not name";
 // What the middle-click line calls a copied link, which the tooltip lists above it.
 inline constexpr const char* kCopiedByIdLink = "the by-id link";
 inline constexpr const char* kCopiedByPathLink = "the by-path link";

@@ -4,6 +4,10 @@
 // (usb-serial and cdc_acm) with their interface and device attributes, fixed UARTs (with and
 // without the serial-base layers of recent kernels), udev's persistent links and aliases.
 
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <optional>
 #include <string>
 
@@ -52,12 +56,38 @@ class FakeDeviceTree {
   /// below interface `usbDevice`:1.0, whose parent is the USB device `usbDevice` ("1-4").
   void AddUsbSerial(const std::string& name, const std::string& usbDevice,
                     const std::string& driver, const UsbStrings& strings) {
-    const std::string interface = UsbDeviceDir(usbDevice, strings) + "/" + usbDevice + ":1.0";
-    UsbInterface(interface, driver, strings);
+    AddUsbSerialChannel(name, usbDevice, driver, strings, 0, std::nullopt);
+  }
+
+  /// A usb-serial port on interface `number` of a chip with several (FT2232H, FT4232H,
+  /// CP2105): the port device below interface `usbDevice`:1.`number`, whose bInterfaceNumber
+  /// is `number`; the USB device's bNumInterfaces is `interfaces`, padded as sysfs pads it
+  /// (no file when absent). The device's attributes come from the first call for it.
+  void AddUsbSerialChannel(const std::string& name, const std::string& usbDevice,
+                           const std::string& driver, const UsbStrings& strings, int number,
+                           std::optional<int> interfaces) {
+    const std::string device = UsbDeviceDir(usbDevice, strings);
+    if (interfaces) {
+      char count[8];
+      std::snprintf(count, sizeof count, "%2d", *interfaces);
+      Attribute(device + "/bNumInterfaces", std::string(count));
+    }
+    const std::string interface = device + "/" + usbDevice + ":1." + std::to_string(number);
+    UsbInterface(interface, driver, strings, number);
     const std::string port = interface + "/" + name;
     MakeDirs(port);
     Bind(port, "usb-serial", driver);
     TtyBelow(port, name);
+  }
+
+  /// An attribute file of the device of TTY `name` (a usb-serial port's `latency_timer`),
+  /// holding `value` and a line feed.
+  void AddPortAttribute(const std::string& name, const std::string& attribute,
+                        const std::string& value) {
+    char device[PATH_MAX];
+    Check(::realpath((tty_.ClassDir() + name + "/device").c_str(), device) != nullptr,
+          "realpath of " + name + "'s device");
+    Attribute(std::string(device) + "/" + attribute, value);
   }
 
   /// A cdc_acm port: the TTY's device is the USB interface `usbDevice`:1.0 itself.
@@ -130,10 +160,13 @@ class FakeDeviceTree {
     return dir;
   }
 
-  void UsbInterface(const std::string& dir, const std::string& driver, const UsbStrings& strings) {
+  void UsbInterface(const std::string& dir, const std::string& driver, const UsbStrings& strings,
+                    int number = 0) {
     MakeDirs(dir);
     Bind(dir, "usb", driver);
-    Attribute(dir + "/bInterfaceNumber", std::string("00"));
+    char numberText[8];
+    std::snprintf(numberText, sizeof numberText, "%02x", number);
+    Attribute(dir + "/bInterfaceNumber", std::string(numberText));
     Attribute(dir + "/interface", strings.interface);
   }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,6 +270,84 @@ TEST_F(Holders, AFakeProcTreeIsReadByItsLinks) {
   ASSERT_EQ(::stat(Node().c_str(), &node), 0);
   EXPECT_EQ(ProcessTable(proc).Holders(node), (std::vector<pid_t>{100, 300}));
   EXPECT_EQ(ProcessTable(tree_.Base() + "no-proc/").Holders(node), std::vector<pid_t>{});
+}
+
+TEST_F(Holders, TheKernelsLockTableNamesWhoLocksTheNode) {
+  const std::string proc = tree_.Base() + "proc/";
+  FakeTtyTree::MakeDir(proc);
+  const auto process = [&](const std::string& pid, const char* comm) {
+    FakeTtyTree::MakeDir(proc + pid);
+    FakeTtyTree::WriteFile(proc + pid + "/comm", 0444, std::string(comm) + "\n");
+  };
+  process("100", "picocom");
+  FakeTtyTree::MakeDir(proc + "100/fd");
+  FakeTtyTree::Symlink(Node(), proc + "100/fd/3");
+  process("812", "gpsd");
+  process("900", "waiter");
+  process("300", "elsewhere");
+  struct stat node = {};
+  ASSERT_EQ(::stat(Node().c_str(), &node), 0);
+  char file[64];
+  std::snprintf(file, sizeof file, "%02x:%02x:%llu", ::major(node.st_dev), ::minor(node.st_dev),
+                static_cast<unsigned long long>(node.st_ino));
+  char other[64];
+  std::snprintf(other, sizeof other, "%02x:%02x:%llu", ::major(node.st_dev), ::minor(node.st_dev),
+                static_cast<unsigned long long>(node.st_ino + 1));
+  const std::string f = file;
+  const std::string self = std::to_string(::getpid());
+  const std::string gpsd = "1: FLOCK  ADVISORY  WRITE 812 " + f + " 0 EOF\n";
+  const std::string picocom = "2: POSIX  ADVISORY  WRITE 100 " + f + " 0 EOF\n";
+  const std::string ofd = "3: OFDLCK ADVISORY  WRITE -1 " + f + " 0 EOF\n";
+  const std::string others =
+      "1: -> FLOCK  ADVISORY  WRITE 900 " + f + " 0 EOF\n" +                // waits: holds nothing
+      "4: FLOCK  ADVISORY  WRITE 300 " + std::string(other) + " 0 EOF\n" +  // another file
+      "5: FLOCK  ADVISORY  WRITE " + self + " " + f + " 0 EOF\n" +          // this process
+      "6: FLOCK  ADVISORY  WRITE 4242 " + f + " 0 EOF\n";                   // no name to read
+  const std::string unnamed = "locked by a process the kernel does not name";
+  const struct {
+    const char* what;
+    std::string locks;
+    Lines expected;
+  } cases[] = {
+      {"locks of others and one waiting",
+       gpsd + picocom + others,
+       {"open in picocom (pid 100) and locked by it", "locked by gpsd (pid 812)",
+        "locked by another process (pid 4242)"}},
+      {"no locks", "", {"open in picocom (pid 100)"}},
+      {"an open file description's lock, nobody seen locking",
+       ofd,
+       {"open in picocom (pid 100)", unnamed}},
+      {"an open file description's lock beside a named lock",
+       ofd + gpsd,
+       {"open in picocom (pid 100)", "locked by gpsd (pid 812)"}},
+  };
+  FactContext context = tree_.Facts();
+  context.proc = proc;
+  for (const auto& c : cases) {
+    FakeTtyTree::WriteFile(proc + "locks", 0444, c.locks);
+    EXPECT_EQ(HoldersIn(context, "ttyUSB0"), c.expected) << c.what;
+  }
+}
+
+TEST_F(Holders, AnotherUsersLockIsNamedThoughItsDescriptorsAreNot) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a process as another user";
+  const std::string node = Node();
+  Child gpsd("gpsd", [&] {
+    const int fd = ::open(node.c_str(), O_RDONLY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(3);
+  });
+  const std::string pid = std::to_string(gpsd.Pid());
+  // As root both the descriptor and the lock show; as user 65534 only the lock.
+  EXPECT_EQ(HoldersOf("ttyUSB0"), Lines{"open in gpsd (pid " + pid + ") and locked by it"});
+  const Lines expected{"locked by gpsd (pid " + pid + ")"};
+  const FactContext context = tree_.Facts();
+  const int status = testing::RunUnprivileged([&] {
+    const Lines seen = HoldersIn(context, "ttyUSB0");
+    for (const std::string& line : seen) std::fprintf(stderr, "as 65534: %s\n", line.c_str());
+    return seen == expected ? 0 : 1;
+  });
+  ASSERT_NE(status, testing::kCouldNotDropRoot);
+  EXPECT_EQ(status, 0) << "another user's lock is not named as expected";
 }
 
 TEST_F(Holders, AnotherUsersDescriptorsStayUnseen) {

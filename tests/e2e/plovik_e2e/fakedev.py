@@ -124,26 +124,32 @@ class FakeDevices:
         self._pty_node(name)
 
     def add_usb_adapter(self, name, usb_path, vendor, product_id, manufacturer, product,
-                        serial, driver="ftdi_sio", by_id=None, by_path=None):
+                        serial, driver="ftdi_sio", by_id=None, by_path=None, interface_number=0,
+                        interfaces=None, latency_timer=None):
         """A USB adapter whose class entry leads to a sysfs-like device tree in the test's
         temp dir: the USB device `usb_path` (such as "1-4") with its descriptors, interface
-        "<usb_path>:1.0" bound to `driver`, and the port device below it. `by_id` and
-        `by_path` name links in /dev/serial/by-id and by-path to the node. A descriptor
-        given as None has no file, as for a device that does not report it. The device and
-        its interface are listed in the bus's devices, as the kernel lists them."""
+        "<usb_path>:1.<interface_number>" bound to `driver`, and the port device below it.
+        `by_id` and `by_path` name links in /dev/serial/by-id and by-path to the node. A
+        descriptor given as None has no file, as for a device that does not report it;
+        `interfaces` is the device's bNumInterfaces, `latency_timer` the port device's
+        attribute of that name. Called once per interface, it makes the ports of a
+        multi-channel chip. The device and its interface are listed in the bus's devices, as
+        the kernel lists them."""
         sysfs = os.path.join(self.root, "sys")
         driver_dir = os.path.join(sysfs, "bus", "usb-serial", "drivers", driver)
         bus_dir = os.path.join(sysfs, "bus", "usb-serial")
         usb_dev = self.usb_device_dir(usb_path)
-        interface = os.path.join(usb_dev, f"{usb_path}:1.0")
+        interface = os.path.join(usb_dev, f"{usb_path}:1.{interface_number}")
         port = os.path.join(interface, name)
         for d in (driver_dir, port):
             os.makedirs(d, exist_ok=True)
         attrs = {usb_dev: {"idVendor": vendor, "idProduct": product_id,
                            "manufacturer": manufacturer, "product": product, "serial": serial,
-                           "devnum": "5"},
-                 interface: {"bInterfaceNumber": "00", "bInterfaceClass": "ff",
-                             "bInterfaceSubClass": "ff"}}
+                           "devnum": "5",
+                           "bNumInterfaces": None if interfaces is None else f"{interfaces:2d}"},
+                 interface: {"bInterfaceNumber": f"{interface_number:02x}",
+                             "bInterfaceClass": "ff", "bInterfaceSubClass": "ff"},
+                 port: {"latency_timer": latency_timer}}
         for d, values in attrs.items():
             for attr, value in values.items():
                 if value is None:
@@ -152,9 +158,11 @@ class FakeDevices:
                     f.write((value.encode() if isinstance(value, str) else value) + b"\n")
         os.symlink(driver_dir, os.path.join(port, "driver"))
         os.symlink(bus_dir, os.path.join(port, "subsystem"))
-        self._bind_interface(usb_path, driver)
+        self._bind_interface(usb_path, driver, interface_number)
         for path in (usb_dev, interface):
-            os.symlink(path, os.path.join(self.usb_devices, os.path.basename(path)))
+            listed = os.path.join(self.usb_devices, os.path.basename(path))
+            if not os.path.lexists(listed):
+                os.symlink(path, listed)
         for dirpath, _, _ in os.walk(sysfs):
             os.chmod(dirpath, 0o755)
         entry = os.path.join(self.tty_class, name)
@@ -180,9 +188,10 @@ class FakeDevices:
         return os.path.join(self.root, "sys", "devices", "pci0000:00", "0000:00:14.0", "usb1",
                             usb_path)
 
-    def _bind_interface(self, usb_path, driver):
-        """Points the `driver` link of interface <usb_path>:1.0 at the USB driver `driver`."""
-        link = os.path.join(self.usb_device_dir(usb_path), f"{usb_path}:1.0", "driver")
+    def _bind_interface(self, usb_path, driver, interface_number=0):
+        """Points the `driver` link of interface <usb_path>:1.N at the USB driver `driver`."""
+        link = os.path.join(self.usb_device_dir(usb_path), f"{usb_path}:1.{interface_number}",
+                            "driver")
         driver_dir = os.path.join(self.sys_bus, "usb", "drivers", driver)
         os.makedirs(driver_dir, exist_ok=True)
         for d in (os.path.dirname(driver_dir), driver_dir):
