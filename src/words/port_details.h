@@ -14,7 +14,8 @@ namespace plovik {
 /// (the USB product, "product — interface" when the interface names itself differently, else
 /// the interface string, else the driver's name); the maker, "VID:PID" and serial line; the
 /// driver and location line (USB interface such as "1-4:1.0", or a UART's port and irq); who
-/// holds the port (see `DescribeHolders`); each stable path (see `StablePaths`), with a line
+/// holds the port (see `DescribeHolders`); whether ModemManager uses it (see
+/// `DescribeModemUse`); each stable path (see `StablePaths`), with a line
 /// after the by-id links when their name is shared by the model; last "middle-click copies "
 /// + what `StablePath(name)` gives, named "the by-id link" or "the by-path link" when it is
 /// one of those. A product or maker that the device does not give, or gives only as
