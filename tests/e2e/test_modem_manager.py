@@ -33,10 +33,11 @@ class ModemManagerPorts(TooltipCase):
         self.devices.add_usb(OTHER_PORT)
         self.namespace = self.devices.launcher
 
-    def start_on_bus(self, bus_dir):
-        """Starts the program with `bus_dir` as its /run/dbus; the two ports are rows 2, 3."""
+    def start_on_bus(self, bus_dir, user=None):
+        """Starts the program (as `user`, a uid, when given) with `bus_dir` as its
+        /run/dbus; the two ports are rows 2 and 3."""
         self.devices.launcher = lambda **kw: with_bus_dir(self.namespace(**kw), bus_dir)
-        self.start()
+        self.start(launcher={"user": user} if user is not None else None)
 
     def private_bus(self):
         bus = PrivateSystemBus()
@@ -79,6 +80,15 @@ class ModemManagerPorts(TooltipCase):
         self.assert_silent(self.modem_row_tip_once(says=False))
         # Closed while connected to the bus, it ends as ever.
         self.assertEqual(self.close_window(), 0)
+        self.assertEqual(self.program.stderr(), "")
+
+    def test_an_ordinary_user_is_told_too(self):
+        bus = self.private_bus()
+        fake = self.fake_modem_manager(bus)
+        self.start_on_bus(bus.dir, user=65534)
+        fake.expect("answered")
+        self.assert_says(self.modem_row_tip_once(says=True), SAID_IN_FULL)
+        self.assert_silent(self.row_tip(3))
         self.assertEqual(self.program.stderr(), "")
 
     def test_a_slow_answer_keeps_nobody_waiting_and_counts_when_it_comes(self):

@@ -45,9 +45,11 @@ def system_bus_available():
 
 def with_bus_dir(launcher, bus_dir):
     """The namespace `launcher` (a command prefix) with `bus_dir` mounted over /run/dbus
-    inside, before the program starts."""
-    return launcher + ["sh", "-c", f'mount --bind "$0" {SYSTEM_BUS_DIR} && exec "$@"',
-                       bus_dir]
+    inside, before the program starts; the mount is made while still root, before a
+    launcher's change of user."""
+    mount = ["sh", "-c", f'mount --bind "$0" {SYSTEM_BUS_DIR} && exec "$@"', bus_dir]
+    at = launcher.index("setpriv") if "setpriv" in launcher else len(launcher)
+    return launcher[:at] + mount + launcher[at:]
 
 
 class PrivateSystemBus:
