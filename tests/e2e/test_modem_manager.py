@@ -82,13 +82,17 @@ class ModemManagerPorts(TooltipCase):
         self.assertEqual(self.close_window(), 0)
         self.assertEqual(self.program.stderr(), "")
 
-    def test_an_ordinary_user_is_told_too(self):
+    def test_an_ordinary_user_is_told_until_modem_manager_stops(self):
         bus = self.private_bus()
         fake = self.fake_modem_manager(bus)
         self.start_on_bus(bus.dir, user=65534)
         fake.expect("answered")
         self.assert_says(self.modem_row_tip_once(says=True), SAID_IN_FULL)
         self.assert_silent(self.row_tip(3))
+
+        # ModemManager stops, and its name has no owner: what it said goes with it.
+        fake.close()
+        self.assert_silent(self.modem_row_tip_once(says=False))
         self.assertEqual(self.program.stderr(), "")
 
     def test_a_slow_answer_keeps_nobody_waiting_and_counts_when_it_comes(self):
