@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/window_constants.h"
+#include "bus/modem_watch.h"
 #include "facts/port_list_rebuild.h"
 #include "os/clock.h"
 #include "os/thread.h"
@@ -54,6 +55,8 @@ void TForm1::FormActivate() {
   // The watcher rings the ring's doorbell after it queued events, so a resting tick wakes
   // at once. Without one (no descriptor left) the tick simply never rests.
   if (EventRing.OpenDoorbell()) Watch1.Watch(EventRing.DoorbellFd());
+  // What ModemManager says of the ports arrives later on this thread's main loop.
+  StartModemWatch();
 
   // The threads are never stopped, joined or freed: they end with the process. A worker the
   // system will not start is reported; the window goes on without it.

@@ -8,6 +8,7 @@
 #include "facts/stable_paths.h"
 #include "facts/sysfs_attributes.h"
 #include "facts/usb_names.h"
+#include "words/modem_use.h"
 #include "words/port_holders.h"
 #include "words/port_texts.h"
 #include "words/usb_device_names.h"
@@ -115,6 +116,7 @@ std::vector<std::string> DescribePort(const std::string& name, const FactContext
   for (std::string& line : DescribeHolders(name, paths, context, processes)) {
     lines.push_back(std::move(line));
   }
+  if (auto modem = DescribeModemUse(name)) lines.push_back(std::move(*modem));
 
   const ByIdNames byId = ByIdNamesOf(places, device);
   const std::string copied = PreferredPath(paths, name, byId, roots);

@@ -15,8 +15,8 @@ namespace plovik {
 /// the interface string, else the driver's name); the maker, "VID:PID" and serial line; the
 /// driver and location line (USB interface such as "1-4:1.0", for an FTDI chip of several
 /// channels the port's "channel B", for an ftdi_sio port "latency timer 16 ms"; or a UART's
-/// port and irq); who
-/// holds the port (see `DescribeHolders`); each stable path (see `StablePaths`), with a line
+/// port and irq); who holds the port (see `DescribeHolders`); whether ModemManager uses it
+/// (see `DescribeModemUse`); each stable path (see `StablePaths`), with a line
 /// after the by-id links when their name is shared by the model; last "middle-click copies "
 /// + what `StablePath(name)` gives, named "the by-id link" or "the by-path link" when it is
 /// one of those. A product or maker that the device does not give, or gives only as
