@@ -15,9 +15,10 @@ namespace plovik {
 /// the interface string, else the driver's name); the maker, "VID:PID" and serial line; the
 /// driver and location line (USB interface such as "1-4:1.0", or a UART's port and irq); who
 /// holds the port (see `DescribeHolders`); each stable path (see `StablePaths`), with a line
-/// after the by-id links when their name is shared by the model; last "middle-click copies "
+/// after the by-id links when their name is shared by the model; then "middle-click copies "
 /// + what `StablePath(name)` gives, named "the by-id link" or "the by-path link" when it is
-/// one of those. A product or maker that the device does not give, or gives only as
+/// one of those; and for a USB port, the command that prints a udev rule giving it a fixed
+/// name. A product or maker that the device does not give, or gives only as
 /// a generic string (see `IsGenericUsbString`), is taken from `lookup` by the USB IDs when it
 /// knows one, marked " (from the hardware database)". Lines whose facts are all missing are
 /// left out; nothing is shown empty. Who holds it comes from `processes`, read once for the
