@@ -27,6 +27,12 @@ def no_display_env():
     return env
 
 
+def unwrapped(text):
+    """`text` folded by `words`, with the line breaks that the tooltip puts into a long path
+    (after "/", "_" or "-") joined again, and no space at either end."""
+    return re.sub(r"(?<=[/_\-]) ", "", words(text)).strip()
+
+
 def run_plain(*args):
     return subprocess.run([program_path(), *args], env=no_display_env(), capture_output=True,
                           text=True, timeout=30)
@@ -83,10 +89,10 @@ class Explain(TooltipCase):
         # The row tooltip holds the report's lines for the port, word for word.
         tooltip = self.tips.read_at(75, self.view.row_y(3))
         self.assertIsNotNone(tooltip, "the row's tooltip shows")
-        self.assertEqual(self.folded(tooltip), words(" ".join(board)))
+        self.assertEqual(unwrapped(self.folded(tooltip)), unwrapped(" ".join(board)))
         uart = self.tips.read_at(75, self.view.row_y(2))
-        self.assertEqual(self.folded(uart),
-                         words(" ".join(self.port_lines(full.stdout, "/dev/ttyS0"))))
+        self.assertEqual(unwrapped(self.folded(uart)),
+                         unwrapped(" ".join(self.port_lines(full.stdout, "/dev/ttyS0"))))
         # The blank place holds the report's lines for the TTYs that are not listed.
         blank = self.tips.read_at(75, self.view.row_y(1))
         self.assert_says(blank, "ttyS1: no hardware answers at this port", locked[0])
