@@ -11,9 +11,9 @@
 #include "facts/stable_paths.h"
 #include "facts/udev_database.h"
 #include "facts/unlisted_ttys.h"
+#include "facts/usb_channels.h"
 #include "facts/usb_device.h"
 #include "fixes/udev_rules.h"
-#include "os/directory_walk.h"
 #include "os/paths.h"
 #include "ports/port_list.h"
 #include "ports/port_scan.h"
@@ -35,23 +35,6 @@ std::vector<std::string> ListedNames(const PortRoots& roots) {
   std::vector<std::string> names = PortList->Names();
   PortList = std::move(kept);
   return names;
-}
-
-/// True when the USB device at `usbDevice` has more than one interface with a TTY below it
-/// ("1-4:1.0/ttyUSB0", or "1-4:1.0/tty/ttyACM0"): the channels of a multi-port chip.
-bool HasSeveralTtyInterfaces(const std::string& usbDevice) {
-  const std::string prefix = BaseName(usbDevice) + ":";
-  int withTty = 0;
-  WalkDirectory(usbDevice, [&](int, const dirent& entry) {
-    const std::string child = entry.d_name;
-    if (!child.starts_with(prefix)) return;
-    bool tty = false;
-    WalkDirectory(usbDevice + "/" + child, [&](int, const dirent& inner) {
-      tty = tty || std::string_view(inner.d_name).starts_with("tty");
-    });
-    if (tty) ++withTty;
-  });
-  return withTty > 1;
 }
 
 PortMatch MatchOf(const std::string& name, const DevicePlaces& places, const UsbDeviceFacts& device,

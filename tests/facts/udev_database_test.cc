@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "facts/usb_channels.h"
 #include "support/fake_device_tree.h"
 
 namespace plovik {
@@ -33,6 +34,19 @@ TEST(UdevDatabase, ReadsAPropertyOfTheTtysDeviceNumber) {
   EXPECT_EQ(UdevProperty(data, "188:2", "ID_PATH"), std::nullopt);  // udev keeps no file
   EXPECT_EQ(UdevProperty(data, "../c188:0", "ID_PATH"), std::nullopt);
   EXPECT_EQ(TtyDeviceNumber("ttyUSB1", tree.Roots()), std::nullopt);
+}
+
+// A two-channel chip has a TTY below each of its interfaces; a single adapter below one.
+TEST(UsbChannels, CountsTheInterfacesWithATtyBelowThem) {
+  FakeDeviceTree tree;
+  tree.AddUsbSerial("ttyUSB0", "1-4", "ftdi_sio", UsbStrings{});
+  const std::string device = tree.Base() + "devices/pci0000:00/0000:00:14.0/usb1/1-4";
+  EXPECT_FALSE(HasSeveralTtyInterfaces(device));
+  FakeTtyTree::MakeDir(device + "/1-4:1.1");
+  EXPECT_FALSE(HasSeveralTtyInterfaces(device)) << "an interface without a TTY";
+  FakeTtyTree::MakeDir(device + "/1-4:1.1/ttyUSB1");
+  EXPECT_TRUE(HasSeveralTtyInterfaces(device));
+  EXPECT_FALSE(HasSeveralTtyInterfaces(tree.Base() + "nowhere"));
 }
 
 }  // namespace
