@@ -120,8 +120,8 @@ void BM_DescribePort(benchmark::State& state) {
     lines = RowTooltip("ttyUSB0", context).size();
     benchmark::DoNotOptimize(lines);
   }
-  // product, maker, driver, three links, the middle-click line
-  if (lines != 7) state.SkipWithError("the tooltip does not have the lines it should");
+  // product, maker, driver, three links, the middle-click line, the command for a fix
+  if (lines != 8) state.SkipWithError("the tooltip does not have the lines it should");
 }
 
 /// The port holder and `state.range(0)` more sleeping processes, or an error on `state`
@@ -146,8 +146,8 @@ void BM_DescribePortHolders(benchmark::State& state) {
     lines = RowTooltip("ttyUSB0", *context).size();
     benchmark::DoNotOptimize(lines);
   }
-  // product, maker, driver, the holder, three links, the middle-click line
-  if (lines != 8) state.SkipWithError("the holder is not named");
+  // product, maker, driver, the holder, three links, the middle-click line, the command
+  if (lines != 9) state.SkipWithError("the holder is not named");
 }
 
 /// A lock table of `lines` lines as the kernel writes it: one lock held on `node` by `holder`,

@@ -27,16 +27,70 @@ std::string GeometryProblem(const std::string& value) {
   return given + ": not a position such as -0+0 (the top right corner) or +20+40";
 }
 
+/// Takes `arg` (at argv[*i]) when it is one of the terminal options; false when it is not.
+bool TakeTerminalOption(std::string_view arg, int* i, int argc, char** argv, Options* options,
+                        bool* help, bool* version, bool* json) {
+  const std::string_view explain = kExplainOption;
+  if (arg == kHelpOption || arg == kHelpShortOption) {
+    *help = true;
+  } else if (arg == kVersionOption) {
+    *version = true;
+  } else if (arg == kJsonOption) {
+    *json = true;
+  } else if (arg == explain) {
+    options->mode = Mode::kExplain;
+    // A name may follow; an option may not be taken for one.
+    if (*i + 1 < argc && argv[*i + 1][0] != '-') options->explainName = argv[++*i];
+  } else if (arg.starts_with(explain) && arg.size() > explain.size() &&
+             arg[explain.size()] == '=') {
+    options->mode = Mode::kExplain;
+    options->explainName = std::string(arg.substr(explain.size() + 1));
+  } else {
+    return false;
+  }
+  return true;
+}
+
+/// Settles the mode once every option is read; false with `problem` set when the options
+/// do not go together.
+bool SettleMode(bool help, bool version, bool json, int kept, char** argv, Options* options,
+                std::string* problem) {
+  if (help) {
+    options->mode = Mode::kHelp;
+    return true;
+  }
+  if (version) {
+    options->mode = Mode::kVersion;
+    return true;
+  }
+  if (json) {
+    if (options->mode != Mode::kExplain) {
+      *problem = std::string(kJsonOption) + " goes with " + kExplainOption;
+      return false;
+    }
+    options->format = ReportFormat::kJson;
+  }
+  if (options->mode == Mode::kExplain && kept > 1) {
+    *problem = std::string(argv[1]) + ": not an option of " + kExplainOption;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TakeOwnOptions(int* argc, char** argv, Options* options, std::string* problem) {
   const std::string_view longForm = kGeometryOption;
   const std::string_view shortForm = kGeometryShortOption;
+  bool help = false;
+  bool version = false;
+  bool json = false;
   int kept = 1;
   int i = 1;
   for (; i < *argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--") break;
+    if (TakeTerminalOption(arg, &i, *argc, argv, options, &help, &version, &json)) continue;
     const char* value = nullptr;
     if (arg == longForm || arg == shortForm) {
       if (i + 1 >= *argc) {
@@ -58,7 +112,7 @@ bool TakeOwnOptions(int* argc, char** argv, Options* options, std::string* probl
   for (; i < *argc; ++i) argv[kept++] = argv[i];
   *argc = kept;
   argv[kept] = nullptr;
-  return true;
+  return SettleMode(help, version, json, kept, argv, options, problem);
 }
 
 }  // namespace plovik

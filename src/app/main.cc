@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/form1.h"
 #include "app/standard_descriptors.h"
+#include "app/terminal_modes.h"
 #include "app/window_constants.h"
 #include "toolkit/application.h"
 #include "toolkit/clipboard.h"
@@ -44,16 +45,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "plovik: cannot open %s: %s\n", kNullDevice, std::strerror(errno));
       return 1;
   }
+  // The command line is read where the toolkit reads its own options, before the display is
+  // opened. The terminal options answer without the banner and without a display.
+  Options options;
+  std::string problem;
+  const bool understood = TakeOwnOptions(&argc, argv, &options, &problem);
+  if (understood && options.mode != Mode::kWindow) return RunTerminalMode(options);
   // The banner goes out before the display is touched, so it is there even without one.
   if (!WriteBanner(stdout)) {
     std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));
     return 1;
   }
-  // The command line is read where the toolkit reads its own options, after the banner as
-  // a bad --display is, and before the display is opened.
-  Options options;
-  std::string problem;
-  if (!TakeOwnOptions(&argc, argv, &options, &problem)) {
+  // A command line the program cannot follow is told after the banner, as a bad --display is.
+  if (!understood) {
     std::fprintf(stderr, "plovik: %s\n", problem.c_str());
     return Finish(kUsageStatus);
   }

@@ -29,5 +29,11 @@ inline constexpr int kClipboardHandOverMilliseconds = 2000;
 // The one option of the program's own: where the window opens.
 inline constexpr const char* kGeometryOption = "--geometry";
 inline constexpr const char* kGeometryShortOption = "-geometry";
+// The options that answer in the terminal and never open the display.
+inline constexpr const char* kExplainOption = "--explain";
+inline constexpr const char* kJsonOption = "--json";
+inline constexpr const char* kHelpOption = "--help";
+inline constexpr const char* kHelpShortOption = "-h";
+inline constexpr const char* kVersionOption = "--version";
 
 }  // namespace plovik

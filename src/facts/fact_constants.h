@@ -24,4 +24,12 @@ inline constexpr const char* kFtdiDriver = "ftdi_sio";
 /// The driver name of a USB interface that a program drives through /dev/bus/usb.
 inline constexpr const char* kUsbfsDriver = "usbfs";
 
+/// udev's database: a file per device, "c" + MAJOR:MINOR for a character device, whose
+/// "E:KEY=value" lines are the device's properties. A few kilobytes at most.
+inline constexpr const char* kUdevCharDevicePrefix = "c";
+inline constexpr const char* kUdevPropertyPrefix = "E:";
+inline constexpr std::size_t kUdevDataLimit = 64 * 1024;
+/// The property udev keeps for the socket a device is plugged in.
+inline constexpr const char* kUdevIdPath = "ID_PATH";
+
 }  // namespace plovik

@@ -19,6 +19,7 @@ struct FactContext {
   std::vector<std::string> lockDirs = {kRunLockRoot, kVarLockRoot};  ///< each ends in '/'
   std::string usbDevices = kUsbDevicesRoot;                          ///< ends in '/'
   std::string usbNodes = kUsbNodesRoot;                              ///< ends in '/'
+  std::string udevData = kUdevDataRoot;                              ///< ends in '/'
   ClockFn clock = MilliClock;
   HardwareNameLookup lookup = HardwareDatabaseNames;
 };

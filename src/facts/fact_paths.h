@@ -14,4 +14,7 @@ inline constexpr const char* kUucpLockPrefix = "LCK..";
 inline constexpr const char* kUsbDevicesRoot = "/sys/bus/usb/devices/";
 inline constexpr const char* kUsbNodesRoot = "/dev/bus/usb/";
 
+/// Where udev keeps what it knows of each device (its properties, such as ID_PATH).
+inline constexpr const char* kUdevDataRoot = "/run/udev/data/";
+
 }  // namespace plovik

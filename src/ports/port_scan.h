@@ -4,6 +4,7 @@
 
 #include "ports/port_list.h"
 #include "ports/port_paths.h"
+#include "ports/serial_port.h"
 #include "ports/tty_class_entries.h"
 
 namespace plovik {
@@ -15,7 +16,8 @@ using TtyClassLister = TtyClassListing (*)(const std::string& classRoot);
 /// with `IsSerialPort`. A directory that cannot be opened leaves the list empty; one whose
 /// reading fails part way leaves the list as it was, since the entries it did not deliver may
 /// be ports that are there. Does nothing when `PortList` does not exist yet. Leaves the view
-/// state alone.
-void ScanPorts(const PortRoots& roots = PortRoots{}, TtyClassLister list = ListTtyClassEntries);
+/// state alone. With `probe` kTypeOnly no node is opened (see `QualifyPort`).
+void ScanPorts(const PortRoots& roots = PortRoots{}, TtyClassLister list = ListTtyClassEntries,
+               TerminalProbe probe = TerminalProbe::kOpen);
 
 }  // namespace plovik

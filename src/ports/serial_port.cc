@@ -5,7 +5,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <optional>
+#include <string_view>
+
 #include "os/paths.h"
+#include "os/small_file.h"
 #include "os/unique_fd.h"
 #include "ports/probe_memory.h"
 
@@ -23,6 +27,17 @@ bool AnswersTerminalRequest(const char* node) noexcept {
   return ::ioctl(fd.Get(), TCGETS, &scratch) == 0;
 }
 
+// A UART slot where the kernel found no chip reports type 0 (PORT_UNKNOWN).
+constexpr std::string_view kUnknownUartType = "0\n";
+constexpr std::size_t kTypeLimit = 16;
+
+/// True when the class entry at `entry` reads type 0. Reading a sysfs attribute opens
+/// nothing of the port's.
+bool UartTypeIsUnknown(const std::string& entry) {
+  const std::optional<std::string> type = ReadSmallFile(entry + "/type", kTypeLimit);
+  return type && (*type == kUnknownUartType || *type == kUnknownUartType.substr(0, 1));
+}
+
 }  // namespace
 
 bool HasTypeAttribute(const std::string& name, const PortRoots& roots) {
@@ -30,7 +45,7 @@ bool HasTypeAttribute(const std::string& name, const PortRoots& roots) {
   return ::access(path.c_str(), F_OK) == 0 && !IsDirectory(path);
 }
 
-PortVerdict QualifyPort(const std::string& name, const PortRoots& roots) {
+PortVerdict QualifyPort(const std::string& name, const PortRoots& roots, TerminalProbe probe) {
   // The class directory lists itself and its parent; neither is a port, and neither may
   // reach the file system below (dev + ".." is a readable directory for root). A directory
   // entry never contains '/', so a name that does is a path, not a port, and must not lead
@@ -55,6 +70,9 @@ PortVerdict QualifyPort(const std::string& name, const PortRoots& roots) {
     return PortVerdict::kPort;
   }
 
+  if (probe == TerminalProbe::kTypeOnly) {
+    return UartTypeIsUnknown(entry) ? PortVerdict::kNoAnswer : PortVerdict::kPort;
+  }
   const PortVerdict probed =
       AnswersTerminalRequest(node.c_str()) ? PortVerdict::kPort : PortVerdict::kNoAnswer;
   RememberProbe(node, probed);
@@ -63,6 +81,10 @@ PortVerdict QualifyPort(const std::string& name, const PortRoots& roots) {
 
 bool IsSerialPort(const std::string& name, const PortRoots& roots) {
   return QualifyPort(name, roots) == PortVerdict::kPort;
+}
+
+bool IsSerialPort(const std::string& name, const PortRoots& roots, TerminalProbe probe) {
+  return QualifyPort(name, roots, probe) == PortVerdict::kPort;
 }
 
 }  // namespace plovik

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "os/display_text.h"
 #include "toolkit/control.h"
 #include "toolkit/keys.h"
 #include "toolkit/menu.h"
-#include "toolkit/text.h"
 
 namespace plovik {
 

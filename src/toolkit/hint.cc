@@ -1,7 +1,7 @@
 #include "toolkit/hint.h"
 
+#include "os/display_text.h"
 #include "toolkit/line_breaks.h"
-#include "toolkit/text.h"
 
 namespace plovik {
 

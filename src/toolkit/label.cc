@@ -3,7 +3,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
-#include "toolkit/text.h"
+#include "os/display_text.h"
 
 namespace plovik {
 namespace {

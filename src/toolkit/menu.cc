@@ -1,6 +1,6 @@
 #include "toolkit/menu.h"
 
-#include "toolkit/text.h"
+#include "os/display_text.h"
 
 namespace plovik {
 

@@ -130,6 +130,8 @@ std::vector<std::string> DescribePort(const std::string& name, const FactContext
   if (sayShared) lines.emplace_back(kSharedByIdName);
   lines.insert(lines.end(), pastById, paths.end());
   lines.push_back(kMiddleClickCopies + CopiedPathName(copied, roots));
+  // A USB adapter's node name depends on the order of plugging; a rule can fix it.
+  if (places.usbDevice) lines.push_back(FillText(kNameFixPointer, {{"{name}", name}}));
   return lines;
 }
 

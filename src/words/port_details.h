@@ -17,9 +17,10 @@ namespace plovik {
 /// channels the port's "channel B", for an ftdi_sio port "latency timer 16 ms"; or a UART's
 /// port and irq); who holds the port (see `DescribeHolders`); whether ModemManager uses it
 /// (see `DescribeModemUse`); each stable path (see `StablePaths`), with a line
-/// after the by-id links when their name is shared by the model; last "middle-click copies "
+/// after the by-id links when their name is shared by the model; then "middle-click copies "
 /// + what `StablePath(name)` gives, named "the by-id link" or "the by-path link" when it is
-/// one of those. A product or maker that the device does not give, or gives only as
+/// one of those; and for a USB port, the command that prints a udev rule giving it a fixed
+/// name. A product or maker that the device does not give, or gives only as
 /// a generic string (see `IsGenericUsbString`), is taken from `lookup` by the USB IDs when it
 /// knows one, marked " (from the hardware database)". Lines whose facts are all missing are
 /// left out; nothing is shown empty. Who holds it comes from `processes`, read once for the

@@ -46,6 +46,12 @@ inline constexpr const char* kRefusedInGroup = "access is refused although you a
 inline constexpr const char* kAddedAfterLogin =
     "you were added to {group} after this login: log out and in again";
 inline constexpr const char* kAddUserToGroup = "sudo adduser {user} {group}";
+// Where a tooltip points to the command that prints the fix for a port.
+inline constexpr const char* kPointerJoin = "; ";
+inline constexpr const char* kAccessFixPointer =
+    "plovik --explain {name} prints a udev rule that grants access";
+inline constexpr const char* kNameFixPointer =
+    "plovik --explain {name} prints a udev rule for a fixed name";
 
 /// `text` with each "{field}" of `fields` replaced by its value. Values are not searched
 /// again, so a name that happens to contain a field's spelling stays as it is.

@@ -1,25 +1,15 @@
 #include "words/unlisted_ports.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <map>
 #include <optional>
 
-#include "facts/sysfs_attributes.h"
-#include "ports/port_list.h"
-#include "ports/port_sort.h"
-#include "ports/probe_memory.h"
-#include "ports/serial_port.h"
-#include "ports/tty_class_entries.h"
 #include "words/port_texts.h"
 
 namespace plovik {
 namespace {
-
-// A UART slot where the kernel found no chip reports type 0 (PORT_UNKNOWN).
-constexpr const char* kUnknownUartType = "0";
 
 // The group bits a user needs to read and write a node through its group.
 constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
@@ -104,53 +94,28 @@ std::string PermissionReason(const struct stat& node, ShowingFacts& facts) {
                                   {"{advice}", PermissionAdvice(node, facts.Get(), group)}});
 }
 
-/// Why a TTY the kernel offers is not listed.
-enum class Unlisted { kNoPermission, kNoHardware };
-
-/// Why `name`, whose class entry has a bound driver and whose node exists, is not listed;
-/// nullopt when it is (or would be) listed. Decided without opening the node: the access test,
-/// the UART's type attribute (0 is a slot where the kernel found no chip), and the answer of
-/// the last terminal probe that qualification made. A UART whose node was never probed is not
-/// called unlisted.
-std::optional<Unlisted> WhyUnlisted(const std::string& name, const PortRoots& roots) {
-  const bool uart = HasTypeAttribute(name, roots);
-  const bool readWrite = ::access((roots.dev + name).c_str(), R_OK | W_OK) == 0;
-  const std::optional<PortVerdict> probed = uart ? LastProbeVerdict(name, roots) : std::nullopt;
-  if (readWrite && probed == PortVerdict::kPort) return std::nullopt;
-  // An empty UART slot needs no permission advice: nothing would answer anyway.
-  if (uart && ReadAttribute(roots.ttyClass + name + "/type") == kUnknownUartType)
-    return Unlisted::kNoHardware;
-  if (!readWrite) return Unlisted::kNoPermission;
-  if (probed == PortVerdict::kNoAnswer) return Unlisted::kNoHardware;
-  return std::nullopt;
+std::vector<UnlistedPortWords> Word(const std::vector<UnlistedTty>& ttys, ShowingFacts facts) {
+  std::vector<UnlistedPortWords> words;
+  for (const UnlistedTty& tty : ttys) {
+    UnlistedPortWords& said = words.emplace_back();
+    said.line = tty.name + ": ";
+    if (tty.why == Unlisted::kNoHardware) {
+      said.line += kNoHardware;
+      continue;
+    }
+    said.owner = facts.OwnerName(tty.node.st_uid);
+    said.group = GroupName(tty.node.st_gid, facts.Group(tty.node.st_gid));
+    said.line += PermissionReason(tty.node, facts) + kPointerJoin +
+                 FillText(kAccessFixPointer, {{"{name}", tty.name}});
+  }
+  return words;
 }
 
-struct UnlistedPort {
-  struct stat node;
-  Unlisted why;
-};
-
-std::vector<std::string> Explain(const PortRoots& roots, ShowingFacts facts) {
-  PortNameList order;
-  std::map<std::string, UnlistedPort> unlisted;
-  for (const std::string& name : ListTtyClassEntries(roots.ttyClass).names) {
-    if (!IsBareName(name)) continue;
-    if (!IsDirectory(roots.ttyClass + name + "/device/driver")) continue;
-    struct stat node = {};
-    if (::stat((roots.dev + name).c_str(), &node) != 0) continue;
-    if (const std::optional<Unlisted> why = WhyUnlisted(name, roots)) {
-      order.Append(name);
-      unlisted.emplace(name, UnlistedPort{node, *why});
-    }
-  }
-  if (order.Count() == 0) return {kEveryPortListed};
-  SortPortNames(order);
+std::vector<std::string> Lines(const std::vector<UnlistedTty>& ttys, ShowingFacts facts) {
+  if (ttys.empty()) return {kEveryPortListed};
   std::vector<std::string> lines;
-  for (const std::string& name : order.Names()) {
-    const UnlistedPort& port = unlisted.at(name);
-    lines.push_back(name + ": " +
-                    (port.why == Unlisted::kNoHardware ? std::string(kNoHardware)
-                                                       : PermissionReason(port.node, facts)));
+  for (UnlistedPortWords& said : Word(ttys, std::move(facts))) {
+    lines.push_back(std::move(said.line));
   }
   return lines;
 }
@@ -158,11 +123,16 @@ std::vector<std::string> Explain(const PortRoots& roots, ShowingFacts facts) {
 }  // namespace
 
 std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots) {
-  return Explain(roots, ShowingFacts(nullptr));
+  return Lines(FindUnlistedTtys(roots), ShowingFacts(nullptr));
 }
 
 std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots, const GroupFacts& facts) {
-  return Explain(roots, ShowingFacts(&facts));
+  return Lines(FindUnlistedTtys(roots), ShowingFacts(&facts));
+}
+
+std::vector<UnlistedPortWords> WordUnlistedTtys(const std::vector<UnlistedTty>& ttys,
+                                                const GroupFacts* facts) {
+  return Word(ttys, ShowingFacts(facts));
 }
 
 }  // namespace plovik

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "facts/group_facts.h"
+#include "facts/unlisted_ttys.h"
 #include "ports/port_paths.h"
 
 namespace plovik {
@@ -22,5 +23,16 @@ std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots = {});
 
 /// The same with the group facts given.
 std::vector<std::string> ExplainUnlistedPorts(const PortRoots& roots, const GroupFacts& facts);
+
+/// What the lines of `ttys` say, one per TTY in their order, and the names they give the
+/// nodes' owners and groups (empty for a TTY with no hardware). `facts` as above; null: the
+/// real ones, read only when some TTY lacks permission.
+struct UnlistedPortWords {
+  std::string line;  ///< "NAME: reason"
+  std::string owner;
+  std::string group;
+};
+std::vector<UnlistedPortWords> WordUnlistedTtys(const std::vector<UnlistedTty>& ttys,
+                                                const GroupFacts* facts = nullptr);
 
 }  // namespace plovik

@@ -85,5 +85,55 @@ TEST(TakeOwnOptions, RefusesWhatTheWindowCannotFollowInOneLine) {
   }
 }
 
+TEST(TakeOwnOptions, TakesTheTerminalOptionsAndTheirName) {
+  const struct {
+    std::vector<std::string> args;
+    Mode mode;
+    std::string name;
+    ReportFormat format;
+  } cases[] = {
+      {{}, Mode::kWindow, "", ReportFormat::kText},
+      {{"--explain"}, Mode::kExplain, "", ReportFormat::kText},
+      {{"--explain", "ttyUSB0"}, Mode::kExplain, "ttyUSB0", ReportFormat::kText},
+      {{"--explain=/dev/ttyUSB0"}, Mode::kExplain, "/dev/ttyUSB0", ReportFormat::kText},
+      // An option after --explain is no name for it.
+      {{"--explain", "--json"}, Mode::kExplain, "", ReportFormat::kJson},
+      {{"--json", "--explain", "/dev/serial/by-id/x"},
+       Mode::kExplain,
+       "/dev/serial/by-id/x",
+       ReportFormat::kJson},
+      {{"--help"}, Mode::kHelp, "", ReportFormat::kText},
+      {{"-h", "--display=:1"}, Mode::kHelp, "", ReportFormat::kText},
+      {{"--explain", "--help"}, Mode::kHelp, "", ReportFormat::kText},  // help wins
+      {{"--version"}, Mode::kVersion, "", ReportFormat::kText},
+      {{"--version", "--geometry=-0+0"}, Mode::kVersion, "", ReportFormat::kText},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Take(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ASSERT_TRUE(p.ok) << p.problem;
+    EXPECT_EQ(p.options.mode, c.mode);
+    EXPECT_EQ(p.options.explainName, c.name);
+    EXPECT_EQ(p.options.format, c.format);
+  }
+}
+
+TEST(TakeOwnOptions, RefusesWhatTheReportCannotFollow) {
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--json"}, "--json goes with --explain"},
+      {{"--explain", "ttyUSB0", "ttyUSB1"}, "ttyUSB1: not an option of --explain"},
+      {{"--explain", "--display=:1"}, "--display=:1: not an option of --explain"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Take(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ASSERT_FALSE(p.ok);
+    EXPECT_EQ(p.problem, c.says);
+  }
+}
+
 }  // namespace
 }  // namespace plovik

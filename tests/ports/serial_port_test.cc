@@ -125,6 +125,30 @@ TEST_F(SerialPortDecision, TheProbeAnswerKeptFollowsTheLastQualification) {
   EXPECT_EQ(LastProbeVerdict("ttyS0", roots), std::nullopt);
 }
 
+// Without the probe a UART is judged by its type attribute alone, its node is never opened
+// (ttyS1's /dev/null would fail the probe) and no answer is kept.
+TEST_F(SerialPortDecision, WithoutTheProbeAUartIsJudgedByItsType) {
+  const PortRoots roots = tree_.Roots();
+  FakeTtyTree::WriteFile(tree_.Base() + "devices/ttyS2/type", 0444, "0\n");
+  const struct {
+    const char* name;
+    PortVerdict verdict;
+  } rows[] = {
+      {"ttyS0", PortVerdict::kPort},
+      {"ttyS1", PortVerdict::kPort},      // type 4: a chip the kernel found
+      {"ttyS2", PortVerdict::kNoAnswer},  // type 0: an empty slot
+      {"ttyUSB0", PortVerdict::kPort},
+      {"tty1", PortVerdict::kNoDriver},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(QualifyPort(row.name, roots, TerminalProbe::kTypeOnly), row.verdict);
+    EXPECT_EQ(LastProbeVerdict(row.name, roots), std::nullopt);
+  }
+  EXPECT_TRUE(IsSerialPort("ttyS1", roots, TerminalProbe::kTypeOnly));
+  EXPECT_FALSE(IsSerialPort("ttyS1", roots));  // the probe finds no terminal there
+}
+
 TEST_F(SerialPortDecision, TheDeviceIsClosedAgainOnEveryProbe) {
   for (const char* name : {"ttyS0", "ttyS1", "ttyS2"}) {
     const int before = OpenDescriptorCount();

@@ -26,6 +26,11 @@ Lines Describe(const std::string& name, const FactContext& context) {
   return DescribePort(name, context, processes);
 }
 
+/// The last line of a USB port's tooltip: the command that prints a rule for a fixed name.
+std::string FixPointer(const std::string& name) {
+  return "plovik --explain " + name + " prints a udev rule for a fixed name";
+}
+
 /// The tooltip of `name` in `tree`, with `lookup` as the hardware database.
 Lines Describe(const std::string& name, const FakeDeviceTree& tree,
                HardwareNameLookup lookup = HardwareDatabaseNames) {
@@ -63,7 +68,7 @@ struct DescribeCase {
   const char* what;
   const char* name;
   std::function<void(FakeDeviceTree&)> build;
-  Lines details;  ///< every line but the last, which is the middle-click line
+  Lines details;  ///< every line but the middle-click line and, on USB, the one after it
   HardwareNameLookup lookup = NoHardwareNames;  ///< the hardware database the case sees
 };
 
@@ -78,6 +83,11 @@ TEST_P(DescribePortCases, GivesTheWholeTooltip) {
   tree.AddNode(c.name, 0666);
   Lines expected = c.details;
   expected.push_back("middle-click copies " + tree.DevDir() + c.name);
+  const std::string name = c.name;
+  // Every case named like a USB port is one, but the one without a class entry.
+  if ((name.starts_with("ttyUSB") || name.starts_with("ttyACM")) && !c.details.empty()) {
+    expected.push_back(FixPointer(name));
+  }
   EXPECT_EQ(Describe(c.name, tree, c.lookup), expected) << c.what;
 }
 
@@ -272,12 +282,13 @@ TEST_F(StablePathLinks, ListsEveryLinkToThePortInItsPlace) {
   EXPECT_EQ(StablePath("ttyUSB0", tree_.Roots()), expected.front());
 
   const Lines tooltip = Describe("ttyUSB0", tree_);
-  ASSERT_GE(tooltip.size(), expected.size() + 1);
-  const Lines tail(tooltip.end() - static_cast<std::ptrdiff_t>(expected.size()) - 1,
-                   tooltip.end() - 1);
+  ASSERT_GE(tooltip.size(), expected.size() + 2);
+  const Lines tail(tooltip.end() - static_cast<std::ptrdiff_t>(expected.size()) - 2,
+                   tooltip.end() - 2);
   EXPECT_EQ(tail, expected);
-  // The copied link stands in full above, so the last line only names its kind.
-  EXPECT_EQ(tooltip.back(), "middle-click copies the by-id link");
+  // The copied link stands in full above, so its line only names its kind.
+  EXPECT_EQ(tooltip.end()[-2], "middle-click copies the by-id link");
+  EXPECT_EQ(tooltip.back(), FixPointer("ttyUSB0"));
   // The adapter has a serial number: its by-id name is its own.
   EXPECT_EQ(std::count(tooltip.begin(), tooltip.end(), kSharedNotice), 0);
 
@@ -292,7 +303,7 @@ TEST_F(StablePathLinks, MiddleClickFallsBackToByPathThenToTheNode) {
   tree_.AddAlias("arduino", "ttyUSB0");
   EXPECT_EQ(StablePath("ttyUSB0", tree_.Roots()),
             Dev("serial/by-path/pci-0000:00:14.0-usb-0:10:1.0-port0"));
-  EXPECT_EQ(Describe("ttyUSB0", tree_).back(), "middle-click copies the by-path link");
+  EXPECT_EQ(Describe("ttyUSB0", tree_).end()[-2], "middle-click copies the by-path link");
   // An alias is listed but never copied.
   tree_.AddAlias("usbserial", "ttyUSB1");
   EXPECT_EQ(StablePath("ttyUSB1", tree_.Roots()), Dev("serial/by-id/usb-FTDI_OTHER-if00-port0"));
@@ -343,6 +354,7 @@ TEST_P(SharedByIdNames, CopyAndTooltipAgree) {
   expected.push_back(
       std::string("middle-click copies ") +
       (std::string(c.copied).starts_with("serial/by-id/") ? "the by-id link" : "the by-path link"));
+  expected.push_back(FixPointer("ttyUSB0"));
   const Lines tooltip = Describe("ttyUSB0", tree, NoHardwareNames);
   ASSERT_GE(tooltip.size(), expected.size());
   EXPECT_EQ(Lines(tooltip.end() - static_cast<std::ptrdiff_t>(expected.size()), tooltip.end()),
@@ -399,7 +411,7 @@ TEST(PortDetails, LeavesNoDescriptorOpen) {
   tree.AddAlias("arduino", "ttyUSB0");
   const int before = OpenDescriptorCount();
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(Describe("ttyUSB0", tree, NoHardwareNames).size(), 6u);
+    EXPECT_EQ(Describe("ttyUSB0", tree, NoHardwareNames).size(), 7u);
   }
   EXPECT_EQ(OpenDescriptorCount(), before);
 }

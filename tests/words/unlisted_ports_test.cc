@@ -75,6 +75,11 @@ Lines RunAs(const std::vector<gid_t>& groups, const std::function<Lines()>& body
   return lines;
 }
 
+/// What a permission line ends with: the command that prints a rule granting access.
+std::string AccessPointer(const std::string& name) {
+  return "; plovik --explain " + name + " prints a udev rule that grants access";
+}
+
 /// The port scan the program makes at its start (and at "scan ports"): it qualifies every
 /// class entry, which probes the UARTs.
 void ScanOnce(const PortRoots& roots) {
@@ -165,9 +170,10 @@ TEST_P(UnlistedPortGroups, GiveEachPortItsReason) {
       "ttyS10: no hardware answers at this port",
       std::string("ttyUSB0: no read and write permission (owner root, group dialout, "
                   "-rw-rw----): ") +
-          c.advice,
+          c.advice + AccessPointer("ttyUSB0"),
       "ttyUSB2: no read and write permission (owner root, group dialout, -rw-------): its "
-      "group dialout may not read and write it",
+      "group dialout may not read and write it" +
+          AccessPointer("ttyUSB2"),
   };
   EXPECT_EQ(ExplainAs({}, FakeFacts(c.members, c.primary, c.held)), expected);
 }
@@ -214,7 +220,8 @@ TEST_F(UnlistedPorts, UnknownOwnerAndGroupAreShownAsNumbers) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2],
             "ttyUSB0: no read and write permission (owner 0, group 4242, -rw-rw----): sudo "
-            "adduser alice 4242");
+            "adduser alice 4242" +
+                AccessPointer("ttyUSB0"));
 }
 
 // With the group really held, the adapter opens and drops out of the explanation; the real
@@ -229,7 +236,8 @@ TEST_F(UnlistedPorts, AUserInTheGroupMissesOnlyWhatTheGroupCannotOpen) {
       "ttyS2: no hardware answers at this port",
       "ttyS10: no hardware answers at this port",
       "ttyUSB2: no read and write permission (owner root, group 4242, -rw-------): its group "
-      "4242 may not read and write it",
+      "4242 may not read and write it" +
+          AccessPointer("ttyUSB2"),
   };
   EXPECT_EQ(lines, expected);
 }

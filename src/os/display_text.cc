@@ -1,4 +1,4 @@
-#include "toolkit/text.h"
+#include "os/display_text.h"
 
 #include <glib.h>
 

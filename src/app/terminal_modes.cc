@@ -1,0 +1,77 @@
+#include "app/terminal_modes.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "report/report_gather.h"
+#include "report/report_json.h"
+#include "report/report_text.h"
+#include "report/report_texts.h"
+#include "words/port_texts.h"
+
+namespace plovik {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: plovik [--geometry POSITION] [GTK OPTIONS]\n"
+    "       plovik --explain [NAME] [--json]\n"
+    "       plovik --help | --version\n"
+    "\n"
+    "Without options, opens a small always-on-top window listing the serial ports you can\n"
+    "open; its tooltips say which device a port is, who holds it and why a TTY is not listed.\n"
+    "\n"
+    "  --geometry POSITION  where the window opens, such as -0+0 (the top right corner)\n"
+    "  --explain [NAME]     print what the tooltips know, and udev rules ready to install:\n"
+    "                       every port, or only the port NAME (ttyUSB0, /dev/ttyUSB0 or a\n"
+    "                       link to it such as /dev/serial/by-id/...); needs no display\n"
+    "                       and never opens a port\n"
+    "  --json               with --explain: the same as JSON, for scripts\n"
+    "  -h, --help           print this help\n"
+    "  --version            print the version\n";
+
+int Written(bool ok) {
+  if (ok && std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));
+  return 1;
+}
+
+int Explain(const Options& options) {
+  std::optional<Report> report;
+  ReportScope scope = ReportScope::kFull;
+  if (options.explainName.empty()) {
+    report = GatherReport();
+  } else {
+    scope = ReportScope::kOnePort;
+    report = GatherPortReport(options.explainName);
+    if (!report) {
+      std::fprintf(stderr, "%s\n",
+                   FillText(kUnknownPort, {{"{name}", options.explainName}}).c_str());
+      return 1;
+    }
+  }
+  if (options.format == ReportFormat::kJson) {
+    WriteReportJson(*report, stdout);
+    return Written(true);
+  }
+  return Written(WriteReportText(*report, scope, stdout));
+}
+
+}  // namespace
+
+int RunTerminalMode(const Options& options) {
+  switch (options.mode) {
+    case Mode::kExplain:
+      return Explain(options);
+    case Mode::kHelp:
+      return Written(std::fputs(kUsage, stdout) >= 0);
+    case Mode::kVersion:
+      return Written(std::printf("plovik %s\n", PLOVIK_VERSION) >= 0);
+    case Mode::kWindow:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace plovik

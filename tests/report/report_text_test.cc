@@ -1,0 +1,87 @@
+#include "report/report_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace plovik {
+namespace {
+
+std::string Written(const Report& report, ReportScope scope) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  FILE* out = ::open_memstream(&buffer, &size);
+  EXPECT_TRUE(WriteReportText(report, scope, out));
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+Report Sample() {
+  Report report;
+  ListedPortReport port;
+  port.name = "ttyUSB0";
+  port.node = "/dev/ttyUSB0";
+  // A product string that would clear the screen and reorder the text after it.
+  port.lines = {"Board\x1b[2J\xe2\x80\xae", "driver ftdi_sio, USB 1-4:1.0"};
+  UdevFix fix;
+  fix.link = "/dev/board";
+  fix.file = "/etc/udev/rules.d/99-board.rules";
+  fix.rule = "# a comment\nSUBSYSTEM==\"tty\", SYMLINK+=\"board\"\n";
+  fix.install = {"sudo tee ...", "sudo udevadm control --reload"};
+  fix.undo = {"sudo rm /etc/udev/rules.d/99-board.rules"};
+  port.fixes = {fix};
+  report.listed.push_back(port);
+  UnlistedPortReport slot;
+  slot.name = "ttyS1";
+  slot.line = "ttyS1: no hardware answers at this port";
+  report.unlisted.push_back(slot);
+  PortlessDeviceReport portless;
+  portless.line = "USB 1-5:1.0 (10c4:ea60) has no port: no driver";
+  report.portless.push_back(portless);
+  return report;
+}
+
+TEST(WriteReportText, PortsThenUnlistedThenPortlessThenFixesWithDeviceBytesDefused) {
+  EXPECT_EQ(Written(Sample(), ReportScope::kFull),
+            "/dev/ttyUSB0\n"
+            "  Board\\x1B[2J\\xE2\\x80\\xAE\n"
+            "  driver ftdi_sio, USB 1-4:1.0\n"
+            "Not listed:\n"
+            "  ttyS1: no hardware answers at this port\n"
+            "USB serial devices without a port:\n"
+            "  USB 1-5:1.0 (10c4:ea60) has no port: no driver\n"
+            "Fix for ttyUSB0: the fixed name /dev/board\n"
+            "  rule file /etc/udev/rules.d/99-board.rules:\n"
+            "    # a comment\n"
+            "    SUBSYSTEM==\"tty\", SYMLINK+=\"board\"\n"
+            "  install:\n"
+            "    sudo tee ...\n"
+            "    sudo udevadm control --reload\n"
+            "  undo:\n"
+            "    sudo rm /etc/udev/rules.d/99-board.rules\n");
+}
+
+TEST(WriteReportText, AFullReportSaysWhatIsEmptyAndOnePortSaysNothingElse) {
+  EXPECT_EQ(Written(Report{}, ReportScope::kFull),
+            "no serial port is listed\nevery serial port with a driver is listed\n");
+  Report one = Sample();
+  one.unlisted.clear();
+  one.portless.clear();
+  one.listed[0].fixes.clear();
+  EXPECT_EQ(Written(one, ReportScope::kOnePort),
+            "/dev/ttyUSB0\n  Board\\x1B[2J\\xE2\\x80\\xAE\n  driver ftdi_sio, USB 1-4:1.0\n");
+}
+
+TEST(WriteReportText, SaysWhenTheOutputFails) {
+  FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  EXPECT_FALSE(WriteReportText(Sample(), ReportScope::kFull, full));
+  std::fclose(full);
+}
+
+}  // namespace
+}  // namespace plovik
