@@ -52,8 +52,7 @@ int Explain(const Options& options) {
     }
   }
   if (options.format == ReportFormat::kJson) {
-    WriteReportJson(*report, stdout);
-    return Written(true);
+    return Written(WriteReportJson(*report, stdout));
   }
   return Written(WriteReportText(*report, scope, stdout));
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "facts/sysfs_attributes.h"
 #include "os/directory_walk.h"
 #include "os/paths.h"
 
@@ -21,6 +22,17 @@ bool HasSeveralTtyInterfaces(const std::string& usbDevice) {
     if (tty) ++withTty;
   });
   return withTty > 1;
+}
+
+std::optional<unsigned> PortNumberAmongSeveral(const std::string& device) {
+  // A usb-serial port's device directory sits right below its interface, beside the
+  // interface's other ports.
+  int ports = 0;
+  WalkDirectory(ParentPath(device), [&](int, const dirent& entry) {
+    if (std::string_view(entry.d_name).starts_with("ttyUSB")) ++ports;
+  });
+  if (ports < 2) return std::nullopt;
+  return ReadDecimalAttribute(device + "/port_number");
 }
 
 }  // namespace plovik

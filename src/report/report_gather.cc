@@ -6,6 +6,7 @@
 
 #include "facts/device_places.h"
 #include "facts/fact_constants.h"
+#include "facts/port_holding.h"
 #include "facts/portless_devices.h"
 #include "facts/process_table.h"
 #include "facts/stable_paths.h"
@@ -46,11 +47,14 @@ PortMatch MatchOf(const std::string& name, const DevicePlaces& places, const Usb
   match.vendorId = device.vendorId;
   match.productId = device.productId;
   match.serial = device.serial;
+  match.product = device.product;
   if (auto number = TtyDeviceNumber(name, context.ports)) {
     match.idPath = UdevProperty(context.udevData, *number, kUdevIdPath);
   }
   match.interfaceNumber = interfaceNumber;
   match.multiInterface = places.usbDevice && HasSeveralTtyInterfaces(*places.usbDevice);
+  if (places.interface && places.device)
+    match.interfacePort = PortNumberAmongSeveral(*places.device);
   return match;
 }
 
@@ -100,6 +104,10 @@ ListedPortReport ListedPort(const std::string& name, const FactContext& context,
   const ByIdNames byId = ByIdNamesOf(places, device);
   port.byIdShared = places.usbDevice && byId == ByIdNames::kSharedByModel;
   port.copies = PreferredPath(paths, name, byId, roots);
+  for (const PortHolding& holding : FindHolders(name, paths, context, processes).holders) {
+    port.holders.push_back(PortHolder{holding.pid, processes.Name(holding.pid).value_or(""),
+                                      holding.open, holding.locked});
+  }
   port.fixes = FixesForListedPort(MatchOf(name, places, device, interface.number, context));
   return port;
 }
