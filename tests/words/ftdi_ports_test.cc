@@ -43,7 +43,7 @@ TEST(FtdiPorts, EachChannelSaysItsLetterAndLatency) {
   for (int channel = 0; channel < 4; ++channel) {
     const std::string name = "ttyUSB" + std::to_string(channel);
     const Lines tooltip = Describe(name, tree);
-    ASSERT_EQ(tooltip.size(), 4u) << name;
+    ASSERT_EQ(tooltip.size(), 5u) << name;
     EXPECT_EQ(tooltip[0], "Quad RS232-HS") << name;
     EXPECT_EQ(tooltip[1], "FTDI, 0403:6011, serial FT4A1B2C") << name;
     EXPECT_EQ(Lines{tooltip[2]}, driverLines[channel]) << name;
@@ -92,7 +92,7 @@ TEST(FtdiPorts, OnlyAMultiChannelChipOfTheFtdiDriverSaysAChannel) {
     c.build(tree);
     tree.AddNode("ttyUSB0", 0666);
     const Lines tooltip = Describe("ttyUSB0", tree);
-    ASSERT_EQ(tooltip.size(), 4u) << c.what;
+    ASSERT_EQ(tooltip.size(), 5u) << c.what;
     EXPECT_EQ(tooltip[2], c.driverLine) << c.what;
   }
 }
