@@ -33,10 +33,6 @@ class ExplainJson(unittest.TestCase):
         run = subprocess.run(self.devices.launcher() + [program_path(), "--explain", "--json"],
                              env=env, stdin=subprocess.DEVNULL, capture_output=True,
                              timeout=60)
-        if run.stdout.strip() == b"{}":
-            self.skipTest("--explain --json still answers with its placeholder")
-        if run.stdout.startswith(b"Plovik Utility"):
-            self.skipTest("this build has no --explain yet: it printed the window's banner")
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertTrue(run.stdout.isascii(), "the JSON output is plain ASCII")
         return json.loads(run.stdout)
