@@ -48,10 +48,12 @@ void WriteFix(TextOut& out, const std::string& name, const UdevFix& fix) {
   out.Line(FillText(kFixHeading, {{"{name}", name}, {"{what}", what}}));
   out.Line(FillText(kRuleFileLabel, {{"{file}", fix.file}}), 1);
   out.Block(fix.rule, 2);
+  // The commands stand at the start of their lines, so that they can be pasted into a
+  // shell as they are: a here-document ends only at a line that is its word alone.
   out.Line(kInstallLabel, 1);
-  for (const std::string& command : fix.install) out.Line(command, 2);
+  for (const std::string& command : fix.install) out.Block(command, 0);
   out.Line(kUndoLabel, 1);
-  for (const std::string& command : fix.undo) out.Line(command, 2);
+  for (const std::string& command : fix.undo) out.Block(command, 0);
 }
 
 }  // namespace

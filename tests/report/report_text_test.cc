@@ -31,7 +31,8 @@ Report Sample() {
   fix.link = "/dev/board";
   fix.file = "/etc/udev/rules.d/99-board.rules";
   fix.rule = "# a comment\nSUBSYSTEM==\"tty\", SYMLINK+=\"board\"\n";
-  fix.install = {"sudo tee ...", "sudo udevadm control --reload"};
+  fix.install = {"sudo tee /etc/udev/rules.d/99-board.rules >/dev/null <<'END'\n# a comment\nEND",
+                 "sudo udevadm control --reload"};
   fix.undo = {"sudo rm /etc/udev/rules.d/99-board.rules"};
   port.fixes = {fix};
   report.listed.push_back(port);
@@ -58,11 +59,15 @@ TEST(WriteReportText, PortsThenUnlistedThenPortlessThenFixesWithDeviceBytesDefus
             "  rule file /etc/udev/rules.d/99-board.rules:\n"
             "    # a comment\n"
             "    SUBSYSTEM==\"tty\", SYMLINK+=\"board\"\n"
+            // Commands start their lines: a here-document pasted into a shell ends only at
+            // a line that is its word alone.
             "  install:\n"
-            "    sudo tee ...\n"
-            "    sudo udevadm control --reload\n"
+            "sudo tee /etc/udev/rules.d/99-board.rules >/dev/null <<'END'\n"
+            "# a comment\n"
+            "END\n"
+            "sudo udevadm control --reload\n"
             "  undo:\n"
-            "    sudo rm /etc/udev/rules.d/99-board.rules\n");
+            "sudo rm /etc/udev/rules.d/99-board.rules\n");
 }
 
 TEST(WriteReportText, AFullReportSaysWhatIsEmptyAndOnePortSaysNothingElse) {
