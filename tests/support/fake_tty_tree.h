@@ -123,8 +123,13 @@ class FakeTtyTree {
   static void Symlink(const std::string& target, const std::string& path) {
     Check(::symlink(target.c_str(), path.c_str()) == 0, "symlink " + path);
   }
+  /// Writes `text` into `path` and gives it `mode`. A read-only file there already (a
+  /// sysfs attribute the kernel changes) is replaced, as only root could write into it.
   static void WriteFile(const std::string& path, mode_t mode, const std::string& text = "") {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    if (!fd.Valid() && errno == EACCES && ::unlink(path.c_str()) == 0) {
+      fd = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    }
     Check(fd.Valid(), "create " + path);
     Check(::write(fd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()),
           "write " + path);

@@ -135,11 +135,7 @@ class FakeUsbBus {
     std::filesystem::remove(tree_.DevDir() + port);
   }
 
-  /// A read-only attribute, written anew each time: the kernel changes some (devnum at each
-  /// plug) that no user could write, so the old file goes first, as it must for a test run
-  /// as a user.
   static void Attribute(const std::string& dir, const std::string& name, const std::string& value) {
-    ::unlink((dir + "/" + name).c_str());
     FakeTtyTree::WriteFile(dir + "/" + name, 0444, value + "\n");
   }
   static std::string BaseName(const std::string& path) {
