@@ -128,19 +128,23 @@ class InstallTree(unittest.TestCase):
                 self.assertTrue(os.path.isfile(picture), f"{picture} is missing")
                 png_size(picture)  # fails unless it is a PNG
 
-    def test_copyright_puts_every_file_under_gpl3_or_later(self):
+    def test_copyright_gives_our_files_gpl3_or_later_and_the_compiled_in_json_library_expat(self):
         with open(self.path("share/doc/plovik/copyright"), encoding="utf-8") as f:
             paragraphs = [parse_deb822(block) for block in f.read().split("\n\n") if block]
         self.assertEqual(paragraphs[0]["Format"],
                          "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
         files = [p for p in paragraphs if "Files" in p]
-        self.assertEqual([(p["Files"], p["License"]) for p in files], [("*", "GPL-3+")])
+        self.assertEqual([(p["Files"], p["License"]) for p in files],
+                         [("*", "GPL-3+"), ("/usr/include/nlohmann/*", "Expat")])
         texts = {p["License"].split("\n")[0]: p["License"] for p in paragraphs[1:]
                  if "Files" not in p}
         self.assertIn("GPL-3+", texts, "no stand-alone paragraph with the licence's text")
         self.assertIn("either version 3 of the License, or\n(at your option) any later version",
                       texts["GPL-3+"])
         self.assertIn("/usr/share/common-licenses/GPL-3", texts["GPL-3+"])
+        self.assertIn("Expat", texts, "no stand-alone paragraph with the JSON library's licence")
+        self.assertIn("The above copyright notice and this permission notice shall be included",
+                      texts["Expat"].replace("\n", " "))
 
     def test_compressed_documents_are_reproducible_gzip(self):
         for relative, source in (("share/man/man1/plovik.1.gz", os.path.join(DATA_DIR, "plovik.1")),
