@@ -30,11 +30,12 @@ namespace {
 /// The ports the window would list, in its order, from the same scan, but without the
 /// terminal probe. The program's own list, if any, is left as it was.
 std::vector<std::string> ListedNames(const PortRoots& roots) {
-  std::optional<PortNameList> kept = std::move(PortList);
-  PortList.emplace();
+  // The scan fills the module's list: a fresh one stands in for the program's own meanwhile.
+  std::optional<PortNameList> other(std::in_place);
+  PortList.swap(other);
   ScanPorts(roots, ListTtyClassEntries, TerminalProbe::kTypeOnly);
   std::vector<std::string> names = PortList->Names();
-  PortList = std::move(kept);
+  PortList.swap(other);
   return names;
 }
 
