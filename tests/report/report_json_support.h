@@ -14,7 +14,12 @@
 namespace plovik::testing {
 
 using Json = nlohmann::ordered_json;
-using FilePtr = std::unique_ptr<std::FILE, decltype(&std::fclose)>;
+/// Closes a stream (a function object: a pointer to fclose would carry its attributes
+/// into the template argument, which GCC 14 warns of).
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, CloseFile>;
 
 /// What WriteReportJson writes for `report`, caught in memory.
 inline std::string JsonText(const Report& report) {
@@ -22,7 +27,7 @@ inline std::string JsonText(const Report& report) {
   std::size_t size = 0;
   std::string text;
   {
-    FilePtr out(open_memstream(&buffer, &size), &std::fclose);
+    FilePtr out(open_memstream(&buffer, &size));
     if (!out) {
       ADD_FAILURE() << "open_memstream failed";
       return text;

@@ -175,7 +175,7 @@ TEST(ReportJson, EmptyReportKeepsItsThreeArrays) {
 // -- Write failures ----------------------------------------------------------------------
 
 TEST(ReportJson, FullDeviceGivesFalse) {
-  FilePtr out(std::fopen("/dev/full", "w"), &std::fclose);
+  FilePtr out(std::fopen("/dev/full", "w"));
   ASSERT_TRUE(out);
   EXPECT_FALSE(WriteReportJson(WholeReport(), out.get()));
 }
@@ -191,7 +191,7 @@ TEST(ReportJson, FullPipeGivesFalse) {
   while (write(fds[1], "x", 1) > 0) {
   }
   ASSERT_EQ(errno, EAGAIN);
-  FilePtr out(fdopen(fds[1], "w"), &std::fclose);
+  FilePtr out(fdopen(fds[1], "w"));
   ASSERT_TRUE(out);
   EXPECT_FALSE(WriteReportJson(WholeReport(), out.get()));
 }
