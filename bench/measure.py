@@ -22,6 +22,8 @@ its baseline and given as a ratio with its goal; each measurement is a module of
              duration beside a clip playing on another thread, and the tooltip reads;
   watch      (watch.py) bench_watch: the watcher's filter per /dev event and one polling
              pass, each beside its system-call floor;
+  modem      (modem.py) a port's tooltip shown with a ModemManager on a private system bus
+             that never answers, beside the same with no system bus;
   hardening  (hardening.py, with --unhardened) start-up and resident and private memory of
              the program beside the same Release build without the hardening flags.
 """
@@ -32,7 +34,7 @@ import sys
 import time
 
 # Importing perf puts the end-to-end package (plovik_e2e) on the import path.
-from perf import hardening, idle, latency, memory, scan, startup, storm, tick, watch
+from perf import hardening, idle, latency, memory, modem, scan, startup, storm, tick, watch
 from perf.table import Table
 from plovik_e2e.fakedev import namespaces_available
 from plovik_e2e.xsession import XSession
@@ -47,10 +49,12 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--storm-runs", type=int, default=5)
     parser.add_argument("--polling-seconds", type=float, default=20.0)
+    parser.add_argument("--hovers", type=int, default=15, help="tooltips timed in each "
+                        "setting of the modem section")
     parser.add_argument("--previous", help="another build's program, measured beside this "
                         "one in the memory, idle and latency sections")
     parser.add_argument("--only", help="comma-separated sections to run (startup, memory, "
-                        "idle, latency, storm, hardening, scan, tick, watch); all when "
+                        "idle, latency, storm, modem, hardening, scan, tick, watch); all when "
                         "not given")
     parser.add_argument("--unhardened", help="a Release build folder of the program without "
                         "the hardening flags: the baseline of the hardening rows")
@@ -103,6 +107,10 @@ def main():
                      f"for {args.polling_seconds:g} s")
             storm.add_rows(table, storm.measure(session, plovik, args.storm_runs,
                                                 args.polling_seconds))
+        if runs("modem"):
+            progress(f"tooltips beside a silent ModemManager, {args.hovers} hovers of each")
+            measured, why = modem.measure(session, plovik, probe, args.hovers)
+            modem.add_rows(table, measured, why, args.hovers)
         if args.unhardened and runs("hardening"):
             progress(f"hardening: start-up, {args.startup_runs} runs of each, and memory")
             plain = os.path.join(os.path.abspath(args.unhardened), "plovik")
