@@ -14,6 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
+from plovik_e2e.program import program_path  # noqa: E402
 from plovik_e2e.tooltip_case import TooltipCase, words  # noqa: E402
 
 NOBODY = 65534
@@ -34,6 +35,15 @@ def lock_pids():
 
 
 class LockHolders(TooltipCase):
+    def explain(self, name):
+        """The lines `plovik --explain NAME` prints, run as the program's user in the tree's
+        namespace without a display."""
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        command = self.devices.launcher(user=PROGRAM_USER) + [program_path(), "--explain", name]
+        done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return [line.strip() for line in done.stdout.splitlines()]
+
     def flock_as_nobody(self, path, command):
         """A process of user nobody, named `command`, that holds an flock on `path`; returns
         its pid once the kernel lists the lock."""
@@ -75,6 +85,9 @@ class LockHolders(TooltipCase):
         free = self.tips.read_at(75, self.view.row_y(3))
         self.assert_says(free, "Plovik Spare Board")
         self.assertNotIn(words("gpsd"), words(free))
+        # The terminal report names the same holder, exactly.
+        self.assertIn(f"locked by gpsd (pid {pid})", self.explain("ttyUSB0"))
+        self.assertNotIn("gpsd", "\n".join(self.explain("ttyUSB1")))
 
     def test_each_port_of_a_four_channel_chip_says_its_channel(self):
         for channel in range(4):
@@ -89,6 +102,10 @@ class LockHolders(TooltipCase):
                 latency = "1" if channel == 3 else "16"
                 self.assert_says(text, "Quad RS232-HS", f"channel {letter}",
                                  f"latency timer {latency} ms")
+                report = self.explain(f"ttyUSB{channel}")
+                self.assertTrue(any(f"channel {letter}" in line for line in report), report)
+                self.assertTrue(any(f"latency timer {latency} ms" in line for line in report),
+                                report)
 
 
 if __name__ == "__main__":
