@@ -86,7 +86,10 @@ void TForm1::MouseClickEvent() {
 void TForm1::Timer1Timer() {
   lastTickAt_ = MilliClock();
   ApplyDeviceEvents(*this, ListEvents);
+  // Rows redrawn under a resting pointer: its tooltip is asked for again.
+  const bool redraw = RefreshPending;
   RenderListIfPending(*this);
+  if (redraw) RefreshHint();
   UpdateRowFlash(*this);
   ExpireTitleNotice(*this);
   PlanNextTick();

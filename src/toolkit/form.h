@@ -112,6 +112,10 @@ class TForm : public TComponent {
   void ScreenToClient(int screenX, int screenY, int* x, int* y) const;
   /// The GTK window behind the form, for the toolkit's other rooms.
   GtkWidget* Handle() const { return window_; }
+  /// What the window shows under a resting pointer may have changed (rows redrawn): a
+  /// tooltip showing now is asked for again, as if the pointer had moved, so it never
+  /// goes on describing what is no longer there. No tooltip shows where none did.
+  void RefreshHint();
 
   // --- Used by TControl ---------------------------------------------------------------
   void AddControl(TControl* control) { controls_.push_back(control); }

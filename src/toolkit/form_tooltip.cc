@@ -84,6 +84,13 @@ gboolean TForm::OnQueryTooltip(GtkWidget* w, gint x, gint y, gboolean keyboardMo
   return TRUE;
 }
 
+void TForm::RefreshHint() {
+  shownPlace_.reset();
+  if (tooltipWindow_ != nullptr && gtk_widget_get_visible(tooltipWindow_) && client_ != nullptr) {
+    gtk_widget_trigger_tooltip_query(client_);
+  }
+}
+
 void TForm::WatchTooltipWindow() {
   GtkWidget* window = gtk_widget_get_toplevel(hintLabel_.get());
   if (window == tooltipWindow_ || !GTK_IS_WINDOW(window)) return;

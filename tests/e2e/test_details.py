@@ -52,6 +52,33 @@ class Details(TooltipCase):
                          "middle-click copies the by-path link")
         self.assertNotIn(words("Test Board"), words(scope))
 
+    def test_a_showing_tooltip_follows_the_rows_that_move_under_it(self):
+        for name, usb_path, product in (("ttyUSB1", "1-5", "Bravo Board"),
+                                        ("ttyUSB2", "1-6", "Charlie Board"),
+                                        ("ttyUSB3", "1-7", "Delta Board"),
+                                        ("ttyUSB4", "1-8", "Echo Board")):
+            self.devices.add_usb_adapter(name, usb_path, "0403", "6001", "Example Maker",
+                                         product, "PLV" + usb_path[-1])
+        self.start()
+        # The pointer rests on row 2, and its tooltip shows.
+        self.tips.pointer_away()
+        popup = self.tips.rest_at(75, self.view.row_y(2))
+        self.assertIsNotNone(popup, "row 2 shows a tooltip")
+        self.assert_says(self.tips.read(popup), "Charlie Board", "/dev/ttyUSB2")
+        # A port arrives: it goes to the end of the list, and the rows scroll to show it
+        # while the pointer stays where it was.
+        self.devices.add_usb_adapter("ttyUSB0", "1-4", "0403", "6001", "Example Maker",
+                                     "Alpha Board", "PLV4x")
+        self.window.wait_title(lambda title: title.endswith("ttyUSB0"))
+        time.sleep(0.5)
+        shown = self.tips.new_popups()
+        self.assertTrue(shown, "the tooltip still shows")
+        text = self.tips.read(shown[0])
+        # It describes the port now in row 2, not the one that moved on.
+        self.assert_says(text, "Delta Board", "/dev/ttyUSB3")
+        self.assertNotIn(words("Charlie"), words(text))
+        self.assertEqual(self.view.visible_names(4), ["ttyUSB2", "ttyUSB3", "ttyUSB4", "ttyUSB0"])
+
     def test_middle_click_copies_the_stable_path_and_flashes_the_row(self):
         self.add_board()
         self.add_scope()
