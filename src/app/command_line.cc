@@ -110,6 +110,13 @@ bool TakeOwnOptions(int* argc, char** argv, Options* options, std::string* probl
     options->geometry = value;
   }
   for (; i < *argc; ++i) argv[kept++] = argv[i];
+  // The report's port may also follow the options given after --explain, as in
+  // "--explain --json ttyUSB0": one word left over, and no name yet.
+  if (options->mode == Mode::kExplain && options->explainName.empty() && kept == 2 &&
+      argv[1][0] != '-') {
+    options->explainName = argv[1];
+    kept = 1;
+  }
   *argc = kept;
   argv[kept] = nullptr;
   return SettleMode(help, version, json, kept, argv, options, problem);

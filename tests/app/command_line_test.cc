@@ -102,6 +102,8 @@ TEST(TakeOwnOptions, TakesTheTerminalOptionsAndTheirName) {
        Mode::kExplain,
        "/dev/serial/by-id/x",
        ReportFormat::kJson},
+      // The name may also come after the options that follow --explain.
+      {{"--explain", "--json", "ttyUSB0"}, Mode::kExplain, "ttyUSB0", ReportFormat::kJson},
       {{"--help"}, Mode::kHelp, "", ReportFormat::kText},
       {{"-h", "--display=:1"}, Mode::kHelp, "", ReportFormat::kText},
       {{"--explain", "--help"}, Mode::kHelp, "", ReportFormat::kText},  // help wins
@@ -125,6 +127,8 @@ TEST(TakeOwnOptions, RefusesWhatTheReportCannotFollow) {
   } cases[] = {
       {{"--json"}, "--json goes with --explain"},
       {{"--explain", "ttyUSB0", "ttyUSB1"}, "ttyUSB1: not an option of --explain"},
+      {{"--explain", "--json", "ttyUSB0", "ttyUSB1"}, "ttyUSB0: not an option of --explain"},
+      {{"--explain=ttyUSB0", "--json", "ttyUSB1"}, "ttyUSB1: not an option of --explain"},
       {{"--explain", "--display=:1"}, "--display=:1: not an option of --explain"},
   };
   for (const auto& c : cases) {
