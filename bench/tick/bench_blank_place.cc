@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bench_bus.h"
 #include "facts/departure_memory.h"
 #include "facts/port_identity.h"
 #include "sleeping_children.h"
@@ -46,18 +47,8 @@ struct DepartedMachine {
     bus.Unplug("1-4");
     bus.DropInterface("1-5");
     for (int i = 0; i < 5; ++i) Departures.Departed("ttyUSB" + std::to_string(i), 10'000 + i);
-    for (int i = 0; i < 17; ++i) {
-      const std::string usb = "2-" + std::to_string(i + 1);
-      bus.AddDevice(usb, "046d", "c31c", "USB Keyboard");
-      bus.AddInterface(usb, 0, "03", "01", std::string("usbhid"));
-    }
-    bus.AddDevice("3-1", "0403", "0000", "FT232R USB UART");
-    bus.AddInterface("3-1", 0, "ff", "ff", std::nullopt);
-    bus.AddDevice("3-2", "2341", "0043", "Arduino Uno");
-    bus.AddInterface("3-2", 0, "02", "02", std::nullopt);
-    bus.AddInterface("3-2", 1, "0a", "00", std::nullopt);
-    bus.AddDevice("3-3", "10c4", "ea60", "CP2102 USB to UART Bridge Controller");
-    bus.AddInterface("3-3", 0, "ff", "00", std::string("usbfs"));
+    testing::AddKeyboards(bus);
+    testing::AddPortlessAdapters(bus);
   }
   FakeDeviceTree tree;
   FakeUsbBus bus{tree};

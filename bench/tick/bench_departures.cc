@@ -16,6 +16,7 @@
 
 #include <string>
 
+#include "bench_bus.h"
 #include "facts/departure_memory.h"
 #include "facts/port_identity.h"
 #include "facts/process_table.h"
@@ -44,11 +45,7 @@ struct Machine {
       tree.AddNode(name, 0666);
       bus.SetDevnum(usb, 10 + i);
     }
-    for (int i = 0; i < 17; ++i) {
-      const std::string usb = "2-" + std::to_string(i + 1);
-      bus.AddDevice(usb, "046d", "c31c", "USB Keyboard");
-      bus.AddInterface(usb, 0, "03", "01", std::string("usbhid"));
-    }
+    testing::AddKeyboards(bus);
     bus.AddDevice("3-1", "0403", "0000", "FT232R USB UART");
     bus.AddInterface("3-1", 0, "ff", "ff", std::nullopt);
     bus.AddDevice("3-2", "10c4", "ea60", "CP2102");

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "bench_bus.h"
 #include "facts/process_table.h"
 #include "report/report_gather.h"
 #include "report/report_text.h"
@@ -56,18 +57,8 @@ struct ReportMachine {
     for (int i = 0; entries < kDevEntries; ++i, ++entries) {
       tree.AddNode("node" + std::to_string(i), 0600);
     }
-    for (int i = 0; i < 17; ++i) {
-      const std::string usb = "2-" + std::to_string(i + 1);
-      bus.AddDevice(usb, "046d", "c31c", "USB Keyboard");
-      bus.AddInterface(usb, 0, "03", "01", std::string("usbhid"));
-    }
-    bus.AddDevice("3-1", "0403", "0000", "FT232R USB UART");
-    bus.AddInterface("3-1", 0, "ff", "ff", std::nullopt);
-    bus.AddDevice("3-2", "2341", "0043", "Arduino Uno");
-    bus.AddInterface("3-2", 0, "02", "02", std::nullopt);
-    bus.AddInterface("3-2", 1, "0a", "00", std::nullopt);
-    bus.AddDevice("3-3", "10c4", "ea60", "CP2102 USB to UART Bridge Controller");
-    bus.AddInterface("3-3", 0, "ff", "00", std::string("usbfs"));
+    testing::AddKeyboards(bus);
+    testing::AddPortlessAdapters(bus);
   }
   FakeDeviceTree tree;
   FakeUsbBus bus{tree};
