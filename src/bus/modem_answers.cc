@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "bus/bus_constants.h"
-#include "bus/glib_owners.h"
+#include "os/glib_owner.h"
 
 namespace plovik {
 namespace {

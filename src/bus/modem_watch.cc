@@ -1,12 +1,14 @@
 #include "bus/modem_watch.h"
 
+#include <gio/gio.h>
+
 #include <cstring>
 #include <utility>
 
 #include "bus/bus_constants.h"
-#include "bus/glib_owners.h"
 #include "bus/modem_answers.h"
 #include "bus/modem_ports.h"
+#include "os/glib_owner.h"
 
 namespace plovik {
 namespace {

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "bus/glib_owners.h"
+#include "os/glib_owner.h"
 
 namespace plovik {
 namespace {

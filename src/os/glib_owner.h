@@ -1,12 +1,14 @@
 #pragma once
 
-#include <gio/gio.h>
+#include <glib-object.h>
 
 #include <utility>
 
 namespace plovik {
 
-/// Owns one reference (or the one copy) of a GLib value, released with `Release`.
+/// Owns one reference (or the one copy) of a GLib value, released with `Release`: a
+/// GObject (a PangoLayout, a GtkWidget we hold on to, a D-Bus connection), a GVariant, a
+/// GError, a string GLib allocated.
 template <typename T, void (*Release)(T*)>
 class GlibOwner {
  public:
