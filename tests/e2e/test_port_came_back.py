@@ -3,8 +3,10 @@ held open by a process while the adapter goes and comes back, so the kernel give
 number; the new port's tooltip says which name it had and who still holds the old one. A fake
 USB adapter in a private mount namespace; a pseudo-terminal stands in for its port."""
 
+import json
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
@@ -13,7 +15,9 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
+from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
 from plovik_e2e.listview import TICK  # noqa: E402
+from plovik_e2e.program import program_path  # noqa: E402
 from plovik_e2e.tooltip_case import TooltipCase, words  # noqa: E402
 
 ADAPTER = ("2e8a", "000a", "Raspberry Pi", "Pico", "E6605838")
@@ -87,6 +91,61 @@ class PortCameBack(TooltipCase):
         text = self.tips.read_at(75, self.view.row_y(3))
         self.assert_says(text, "Pico")
         self.assertNotIn(words("ttyACM0"), words(text))
+
+
+# Inside the namespace: a process named picocom holds /dev/ttyACM0 open and writes its pid to
+# $1 once it does, then lives as long as its parent, which removes the node and becomes
+# `plovik --explain ttyACM1 --json`.
+HOLDER = ("import os, sys, time\n"
+          "fd = os.open('/dev/ttyACM0', os.O_RDWR | os.O_NOCTTY)\n"
+          "parent = os.getppid()\n"
+          "open(sys.argv[1] + '.new', 'w').write(str(os.getpid()))\n"
+          "os.rename(sys.argv[1] + '.new', sys.argv[1])\n"
+          "while os.getppid() == parent: time.sleep(0.05)\n")
+EXPLAIN = ('"$2" -c "$3" "$1" & '
+           'while [ ! -e "$1" ]; do sleep 0.05; done; '
+           'rm /dev/ttyACM0; exec "$4" --explain ttyACM1 --json')
+
+
+class ExplainGuess(unittest.TestCase):
+    def setUp(self):
+        ok, why = namespaces_available()
+        if not ok:
+            self.skipTest(why)
+        self.devices = FakeDevices()
+        self.addCleanup(self.devices.close)
+
+    def test_explain_guesses_the_old_name_from_a_removed_node_still_held(self):
+        # No memory of the departure here: only a held descriptor on a removed node of the
+        # same family and major number tells. Device nodes of the memory devices (1:3 and
+        # 1:5) stand in for two ports of one driver, which a pseudo-terminal cannot.
+        self.devices.add_usb_adapter("ttyACM1", "1-4", *ADAPTER, driver="cdc_acm")
+        for name, minor in (("ttyACM0", 3), ("ttyACM1", 5)):
+            node = os.path.join(self.devices.dev, name)
+            if os.path.lexists(node):
+                os.unlink(node)
+            os.mknod(node, stat.S_IFCHR | 0o666, os.makedev(1, minor))
+            os.chmod(node, 0o666)
+        tmp = tempfile.mkdtemp(prefix="plovik-holder-")
+        self.addCleanup(shutil.rmtree, tmp, True)
+        os.chmod(tmp, 0o755)
+        python = os.path.join(tmp, "picocom")
+        os.symlink(sys.executable, python)  # the command name is the name it ran by
+        ready = os.path.join(tmp, "pid")
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        run = subprocess.run(
+            self.devices.launcher() + ["sh", "-c", EXPLAIN, "sh", ready, python, HOLDER,
+                                       program_path()],
+            env=env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        with open(ready) as f:
+            pid = int(f.read())
+        (port,) = [p for p in json.loads(run.stdout)["ports"] if p["name"] == "ttyACM1"]
+        self.assertEqual(port["former_names"],
+                         [{"name": "ttyACM0", "guessed": True,
+                           "held_by": [{"pid": pid, "command": "picocom"}]}])
+        self.assertIn(f"may have been ttyACM0; picocom (pid {pid}) still holds ttyACM0",
+                      port["tooltip"])
 
 
 if __name__ == "__main__":
