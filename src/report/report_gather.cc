@@ -91,10 +91,7 @@ ListedPortReport ListedPort(const std::string& name, const FactContext& context,
   for (const FormerName& old : former) {
     FormerNameReport reported;
     reported.name = old.name;
-    if (old.leftAt) {
-      reported.until =
-          ClockTimeText(wallNow - static_cast<std::time_t>((now - *old.leftAt) / 1000));
-    }
+    reported.until = LeftAtClockTime(old, now, wallNow);
     reported.guessed = old.guessed;
     for (const PortHolding& holding : old.holders) {
       reported.heldBy.push_back(PortHolder{holding.pid, processes.Name(holding.pid).value_or(""),

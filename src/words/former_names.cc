@@ -12,14 +12,19 @@ std::string ClockTimeText(std::time_t when) {
   return std::string(text, length);
 }
 
+std::optional<std::string> LeftAtClockTime(const FormerName& former, int64_t now,
+                                           std::time_t wallNow) {
+  if (!former.leftAt) return std::nullopt;
+  return ClockTimeText(wallNow - static_cast<std::time_t>((now - *former.leftAt) / 1000));
+}
+
 std::vector<std::string> DescribeFormerNames(const std::vector<FormerName>& names, int64_t now,
                                              std::time_t wallNow, ProcessTable& processes) {
   std::vector<std::string> lines;
   for (const FormerName& former : names) {
     std::string line;
-    if (former.leftAt) {
-      const std::time_t left = wallNow - static_cast<std::time_t>((now - *former.leftAt) / 1000);
-      line = FillText(kWasNamedUntil, {{"{old}", former.name}, {"{time}", ClockTimeText(left)}});
+    if (const std::optional<std::string> left = LeftAtClockTime(former, now, wallNow)) {
+      line = FillText(kWasNamedUntil, {{"{old}", former.name}, {"{time}", *left}});
     } else {
       line = FillText(kMayHaveBeenNamed, {{"{old}", former.name}});
     }
