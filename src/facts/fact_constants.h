@@ -17,6 +17,10 @@ inline constexpr int64_t kBriefStayMs = 3000;
 /// For this long after a node went, its USB device may still be being taken apart.
 inline constexpr int64_t kTeardownMs = 1000;
 
+/// What the kernel adds to the link text of a descriptor in /proc/PID/fd whose file was
+/// removed from its directory.
+inline constexpr const char* kDeletedLinkSuffix = " (deleted)";
+
 /// The program that takes USB serial adapters on many desktops, by its process name.
 inline constexpr const char* kBrlttyName = "brltty";
 /// The driver of every FTDI chip's ports.

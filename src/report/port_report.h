@@ -20,6 +20,14 @@ struct PortHolder {
   bool locked = false;  ///< a UUCP lock file names it
 };
 
+/// A name a listed port had before on the same USB device, whose old node is still held.
+struct FormerNameReport {
+  std::string name;                  ///< "ttyACM0"
+  std::optional<std::string> until;  ///< local time it left, "10:42"; absent when guessed
+  bool guessed = false;              ///< seen only from a deleted node held now
+  std::vector<PortHolder> heldBy;    ///< ascending by pid
+};
+
 /// Everything known of one listed port. Strings from devices are raw bytes, as sysfs holds
 /// them: they may hold any byte but NUL and line feed, and need not be UTF-8.
 struct ListedPortReport {
@@ -42,6 +50,7 @@ struct ListedPortReport {
   bool byIdShared = false;           ///< no serial number: the by-id name is the model's
   std::string copies;                ///< what a middle click copies, without the line feed
   std::vector<PortHolder> holders;   ///< ascending by pid
+  std::vector<FormerNameReport> formerNames;
   std::vector<UdevFix> fixes;
 };
 

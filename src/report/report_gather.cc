@@ -1,11 +1,13 @@
 #include "report/report_gather.h"
 
 #include <algorithm>
+#include <ctime>
 #include <utility>
 #include <vector>
 
 #include "facts/device_places.h"
 #include "facts/fact_constants.h"
+#include "facts/former_names.h"
 #include "facts/port_holding.h"
 #include "facts/portless_devices.h"
 #include "facts/process_table.h"
@@ -19,6 +21,7 @@
 #include "ports/port_list.h"
 #include "ports/port_scan.h"
 #include "report/port_name.h"
+#include "words/former_names.h"
 #include "words/port_details.h"
 #include "words/portless_usb.h"
 #include "words/unlisted_ports.h"
@@ -78,7 +81,24 @@ ListedPortReport ListedPort(const std::string& name, const FactContext& context,
   ListedPortReport port;
   port.name = name;
   port.node = roots.dev + name;
-  port.lines = DescribePort(name, context, processes);
+  // A report runs in a process of its own, which remembers no departures: it can only guess
+  // from deleted nodes held now.
+  std::vector<FormerName> former = RememberedFormerNames(name, context, processes);
+  if (former.empty()) former = GuessFormerNames(name, context, processes);
+  port.lines = DescribePort(name, context, processes, &former);
+  const int64_t now = context.clock();
+  const std::time_t wallNow = std::time(nullptr);
+  for (const FormerName& old : former) {
+    FormerNameReport reported;
+    reported.name = old.name;
+    reported.until = LeftAtClockTime(old, now, wallNow);
+    reported.guessed = old.guessed;
+    for (const PortHolding& holding : old.holders) {
+      reported.heldBy.push_back(PortHolder{holding.pid, processes.Name(holding.pid).value_or(""),
+                                           holding.open, holding.locked});
+    }
+    port.formerNames.push_back(std::move(reported));
+  }
   const DevicePlaces places = FindPlaces(name, roots);
   const UsbDeviceFacts device =
       places.usbDevice ? ReadUsbDevice(*places.usbDevice) : UsbDeviceFacts{};

@@ -91,6 +91,26 @@ Json HoldersJson(const std::vector<PortHolder>& holders) {
   return array;
 }
 
+Json FormerNamesJson(const std::vector<FormerNameReport>& names) {
+  Json array = Json::array();
+  for (const FormerNameReport& former : names) {
+    Json object = Json::object();
+    PutText(object, "name", former.name);
+    PutOptionalText(object, "until", former.until);
+    object["guessed"] = former.guessed;
+    Json heldBy = Json::array();
+    for (const PortHolder& holder : former.heldBy) {
+      Json held = Json::object();
+      held["pid"] = static_cast<int64_t>(holder.pid);
+      if (!holder.command.empty()) PutText(held, "command", holder.command);
+      heldBy.push_back(std::move(held));
+    }
+    object["held_by"] = std::move(heldBy);
+    array.push_back(std::move(object));
+  }
+  return array;
+}
+
 Json ListedJson(const ListedPortReport& port) {
   Json object = Json::object();
   PutText(object, "name", port.name);
@@ -111,6 +131,7 @@ Json ListedJson(const ListedPortReport& port) {
   object["by_id_shared"] = port.byIdShared;
   PutText(object, "copies", port.copies);
   object["holders"] = HoldersJson(port.holders);
+  object["former_names"] = FormerNamesJson(port.formerNames);
   PutTexts(object, "tooltip", port.lines);
   object["fixes"] = FixesJson(port.fixes);
   return object;

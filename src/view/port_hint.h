@@ -10,7 +10,8 @@ namespace plovik {
 
 /// The tooltip lines for the pointer at `pointer` (client coordinates), raw as read. Over a
 /// listed port (the one a click there would copy, see PortShownAt): the lines describing
-/// that port, and `*area` becomes its place, the band across the rule's extent. Anywhere
+/// that port, with the names it had before that the departure memory knows of and someone
+/// still holds, and `*area` becomes its place, the band across the rule's extent. Anywhere
 /// else in the window: the ports that left lately and why (judged now, at `clock`'s
 /// reading), the USB serial devices that have no port, then why each TTY with a driver that
 /// is not listed is left out; and `*area` (when it holds `pointer` on entry) is cut down to

@@ -1,6 +1,7 @@
 #include "words/port_details.h"
 
 #include <algorithm>
+#include <ctime>
 #include <optional>
 
 #include "facts/device_places.h"
@@ -8,6 +9,7 @@
 #include "facts/stable_paths.h"
 #include "facts/sysfs_attributes.h"
 #include "facts/usb_names.h"
+#include "words/former_names.h"
 #include "words/modem_use.h"
 #include "words/port_holders.h"
 #include "words/port_texts.h"
@@ -99,7 +101,8 @@ std::string CopiedPathName(const std::string& copied, const PortRoots& roots) {
 }  // namespace
 
 std::vector<std::string> DescribePort(const std::string& name, const FactContext& context,
-                                      ProcessTable& processes) {
+                                      ProcessTable& processes,
+                                      const std::vector<FormerName>* formerNames) {
   const PortRoots& roots = context.ports;
   std::vector<std::string> lines;
   const DevicePlaces places = FindPlaces(name, roots);
@@ -114,6 +117,12 @@ std::vector<std::string> DescribePort(const std::string& name, const FactContext
   }
   std::vector<std::string> paths = StablePaths(name, roots);
   for (std::string& line : DescribeHolders(name, paths, context, processes)) {
+    lines.push_back(std::move(line));
+  }
+  const std::vector<FormerName> remembered =
+      formerNames ? std::vector<FormerName>() : RememberedFormerNames(name, context, processes);
+  for (std::string& line : DescribeFormerNames(formerNames ? *formerNames : remembered,
+                                               context.clock(), std::time(nullptr), processes)) {
     lines.push_back(std::move(line));
   }
   if (auto modem = DescribeModemUse(name)) lines.push_back(std::move(*modem));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "facts/fact_context.h"
+#include "facts/former_names.h"
 #include "facts/process_table.h"
 
 namespace plovik {
@@ -15,7 +16,9 @@ namespace plovik {
 /// the interface string, else the driver's name); the maker, "VID:PID" and serial line; the
 /// driver and location line (USB interface such as "1-4:1.0", for an FTDI chip of several
 /// channels the port's "channel B", for an ftdi_sio port "latency timer 16 ms"; or a UART's
-/// port and irq); who holds the port (see `DescribeHolders`); whether ModemManager uses it
+/// port and irq); who holds the port (see `DescribeHolders`); the names the port had before
+/// on the same USB device whose old nodes are still held (see `DescribeFormerNames`):
+/// `formerNames` when given, else those the departure memory knows; whether ModemManager uses it
 /// (see `DescribeModemUse`); each stable path (see `StablePaths`), with a line
 /// after the by-id links when their name is shared by the model; then "middle-click copies "
 /// + what `StablePath(name)` gives, named "the by-id link" or "the by-path link" when it is
@@ -26,6 +29,7 @@ namespace plovik {
 /// left out; nothing is shown empty. Who holds it comes from `processes`, read once for the
 /// showing. Never throws on a missing or unreadable file, and never opens the port.
 std::vector<std::string> DescribePort(const std::string& name, const FactContext& context,
-                                      ProcessTable& processes);
+                                      ProcessTable& processes,
+                                      const std::vector<FormerName>* formerNames = nullptr);
 
 }  // namespace plovik

@@ -32,6 +32,15 @@ inline constexpr const char* kLockedBy = "locked by {command} (pid {pid})";
 inline constexpr const char* kOpenAndLockedBy = "open in {command} (pid {pid}) and locked by it";
 inline constexpr const char* kUnnamedProcess = "another process";
 inline constexpr const char* kLockedByUnnamed = "locked by a process the kernel does not name";
+// The name a port had before it came back under another, and who still holds the old node;
+// a guess when nothing remembers the departure. Fields in braces are filled in by `FillText`.
+inline constexpr const char* kWasNamedUntil = "was {old} until {time}";
+inline constexpr const char* kMayHaveBeenNamed = "may have been {old}";
+inline constexpr const char* kStillHolds = "{command} (pid {pid}) still holds {old}";
+inline constexpr const char* kStillLocks = "{old} is still locked by {command} (pid {pid})";
+inline constexpr const char* kFormerNameJoin = "; ";
+/// The time a port left, as the local clock shows it (strftime).
+inline constexpr const char* kClockTimeFormat = "%H:%M";
 // What the middle-click line calls a copied link, which the tooltip lists above it.
 inline constexpr const char* kCopiedByIdLink = "the by-id link";
 inline constexpr const char* kCopiedByPathLink = "the by-path link";

@@ -69,6 +69,7 @@ inline Report ReportHolding(const std::string& s) {
   port.byId = port.byPath = port.aliases = two;
   port.copies = s;
   port.holders = {PortHolder{42, s, true, false}};
+  port.formerNames = {FormerNameReport{s, s, false, {PortHolder{42, s, true, false}}}};
   port.fixes = {FixHolding(s, UdevFix::Kind::kFixedName)};
   UnlistedPortReport& unlisted = report.unlisted.emplace_back();
   unlisted.why = UnlistedPortReport::Why::kNoPermission;
@@ -105,6 +106,8 @@ inline Report WholeReport() {
   adapter.aliases = {"/dev/gps"};
   adapter.copies = "/dev/serial/by-id/usb-Example-if00-port0";
   adapter.holders = {{4242, "picocom", true, true}, {4243, "", false, true}};
+  adapter.formerNames = {{"ttyUSB1", "10:42", false, {{4242, "picocom", true, false}}},
+                         {"ttyUSB2", std::nullopt, true, {{4243, "", false, true}}}};
   adapter.fixes = {{UdevFix::Kind::kFixedName,
                     "/dev/board",
                     "/etc/udev/rules.d/99-board.rules",

@@ -138,6 +138,9 @@ constexpr const char* kWholeReport = R"({
      "copies": "/dev/serial/by-id/usb-Example-if00-port0",
      "holders": [{"pid": 4242, "command": "picocom", "open": true, "locked": true},
                  {"pid": 4243, "open": false, "locked": true}],
+     "former_names": [{"name": "ttyUSB1", "until": "10:42", "guessed": false,
+                       "held_by": [{"pid": 4242, "command": "picocom"}]},
+                      {"name": "ttyUSB2", "guessed": true, "held_by": [{"pid": 4243}]}],
      "tooltip": ["Plovik Test Board", "by-id: usb-Example-if00-port0"],
      "fixes": [{"kind": "fixed-name", "link": "/dev/board",
                 "file": "/etc/udev/rules.d/99-board.rules",
@@ -147,7 +150,7 @@ constexpr const char* kWholeReport = R"({
                 "undo": ["sudo rm /etc/udev/rules.d/99-board.rules"]}]},
     {"name": "ttyS0", "node": "/dev/ttyS0", "driver": "serial8250", "by_id": [],
      "by_path": [], "aliases": [], "by_id_shared": false, "copies": "", "holders": [],
-     "tooltip": ["serial8250"], "fixes": []}
+     "former_names": [], "tooltip": ["serial8250"], "fixes": []}
   ],
   "unlisted": [
     {"name": "ttyACM0", "reason": "no-permission", "owner": "root", "group": "dialout",
