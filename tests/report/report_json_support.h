@@ -113,10 +113,18 @@ inline Report WholeReport() {
                     "SUBSYSTEM==\"tty\", SYMLINK+=\"board\"\n",
                     {"sudo tee /etc/udev/rules.d/99-board.rules", "sudo udevadm control --reload"},
                     {"sudo rm /etc/udev/rules.d/99-board.rules"}},
-                   {UdevFix::Kind::kLatency, "", "/etc/udev/rules.d/99-fast.rules",
-                    "ATTR{device/latency_timer}=\"1\"\n", {"sudo tee"}, {"sudo rm"}},
-                   {UdevFix::Kind::kModemManagerIgnore, "", "/etc/udev/rules.d/76-mm.rules",
-                    "ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n", {"sudo tee"}, {"sudo rm"}}};
+                   {UdevFix::Kind::kLatency,
+                    "",
+                    "/etc/udev/rules.d/99-fast.rules",
+                    "ATTR{device/latency_timer}=\"1\"\n",
+                    {"sudo tee"},
+                    {"sudo rm"}},
+                   {UdevFix::Kind::kModemManagerIgnore,
+                    "",
+                    "/etc/udev/rules.d/76-mm.rules",
+                    "ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n",
+                    {"sudo tee"},
+                    {"sudo rm"}}};
   report.listed.push_back(adapter);
   ListedPortReport uart;
   uart.name = "ttyS0";
