@@ -43,8 +43,9 @@ LATENCY_RULES = [f"99-plovik-{name}-latency.rules"
                  for name in ("ft232r_usb_uart-A10K3ZQ9", "usb_serial-usb1-2",
                               "dual_rs232-hs-FT4XK2B1-if01", "usb_serial-usb1-6_2",
                               "mcs7840-MOS42-port1")]
-LATENCY_AFTER = {"ttyUSB0": "1", "ttyUSB1": "1", "ttyUSB2": "8", "ttyUSB3": "1",
-                 "ttyUSB4": "1", "ttyUSB5": "8", "ttyUSB6": "1"}
+FAKE_LATENCY_MS = "8"  # as udev_fake_sysfs.py makes every port
+LATENCY_AFTER = {"ttyUSB0": "1", "ttyUSB1": "1", "ttyUSB2": FAKE_LATENCY_MS, "ttyUSB3": "1",
+                 "ttyUSB4": "1", "ttyUSB5": FAKE_LATENCY_MS, "ttyUSB6": "1"}
 # Two of the ModemManager rules, one by serial number and one by socket, and the USB devices
 # they must mark; the other adapters stay unmarked.
 MODEM_MANAGER_RULES = ["76-plovik-ft232r_usb_uart-A10K3ZQ9-no-modem-manager.rules",
@@ -106,13 +107,34 @@ def check_fake_tree(test, report):
             test.assertEqual(seat_late_ran_uaccess(properties), tagged)
 
 
+def timer_written(properties, tty):
+    """What udev wrote to the latency timer of `tty`'s own port device: the file's new value
+    where `udevadm test` writes attributes (udev 252), else the value that the log says it
+    would have written (udev 257 only logs the write in test mode); None for no write."""
+    timer = f"/{tty}/tty/{tty}/device/latency_timer"
+    if properties.get("latency_timer") != FAKE_LATENCY_MS:
+        return properties.get("latency_timer")
+    for line in properties["log"].splitlines():
+        if "skipping writing" in line and timer + "}=" in line:
+            return line.rsplit("}=", 1)[1].strip(' ".')
+    return None
+
+
 def check_latency(test, report):
     """That each latency rule wrote its own port's timer and no other."""
     test.assertEqual(sorted(report), sorted(LATENCY_AFTER))
     for tty, timer in LATENCY_AFTER.items():
         with test.subTest(tty=tty):
-            test.assertEqual(report[tty]["status"], 0, report[tty]["log"][-2000:])
-            test.assertEqual(report[tty].get("latency_timer"), timer, report[tty]["log"][-2000:])
+            properties = report[tty]
+            test.assertEqual(properties["status"], 0, properties["log"][-2000:])
+            written = timer_written(properties, tty)
+            test.assertEqual(written, None if timer == FAKE_LATENCY_MS else timer,
+                             properties["log"][-2000:])
+            # No rule touches another port's timer.
+            others = [line for line in properties["log"].splitlines()
+                      if "latency_timer" in line and f"/{tty}/" not in line
+                      and "Reading rules" not in line]
+            test.assertEqual(others, [])
 
 
 def check_modem_manager(test, report):
