@@ -5,6 +5,8 @@
 #include <cstring>
 #include <optional>
 
+#include "bus/modem_ports.h"
+#include "bus/modem_query.h"
 #include "report/report_gather.h"
 #include "report/report_json.h"
 #include "report/report_text.h"
@@ -38,6 +40,9 @@ int Written(bool ok) {
 }
 
 int Explain(const Options& options) {
+  // The tooltips' line on ModemManager and its fix need what it says; without a main loop
+  // the report asks it once, briefly, and does without when it does not answer.
+  ModemPorts() = QueryModemPorts();
   std::optional<Report> report;
   ReportScope scope = ReportScope::kFull;
   if (options.explainName.empty()) {

@@ -19,6 +19,17 @@ inline constexpr const char* kPortsProperty = "Ports";              // a(su): na
 inline constexpr const char* kPrimaryPortProperty = "PrimaryPort";  // s
 inline constexpr const char* kDeviceProperty = "Device";            // s: the physical device
 
+// The bus itself, asked whether a name has an owner.
+inline constexpr const char* kBusName = "org.freedesktop.DBus";
+inline constexpr const char* kBusPath = "/org/freedesktop/DBus";
+inline constexpr const char* kBusInterface = "org.freedesktop.DBus";
+inline constexpr const char* kNameHasOwner = "NameHasOwner";
+inline constexpr const char* kNameHasOwnerType = "(b)";
+
+/// How long a terminal mode waits for each answer of the bus when it asks ModemManager
+/// once, in milliseconds; past it, nothing is known.
+inline constexpr int kModemQueryTimeoutMs = 500;
+
 // The signatures of the answers and signals read.
 inline constexpr const char* kManagedObjectsType = "(a{oa{sa{sv}}})";
 inline constexpr const char* kInterfacesAddedType = "(oa{sa{sv}})";

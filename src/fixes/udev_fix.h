@@ -22,12 +22,16 @@ struct PortMatch {
   /// The usb-serial "port_number" of a port whose interface has more than one port (a
   /// multi-port adapter on one interface); absent otherwise.
   std::optional<unsigned> interfacePort;
+  /// The latency timer of a port of the ftdi_sio driver, in milliseconds; absent for a port
+  /// of another driver or where it cannot be read.
+  std::optional<unsigned> latencyTimerMs;
+  bool modemManagerUses = false;  ///< ModemManager uses the port as a modem port
 };
 
 /// A rule file ready to install, the commands that install it and make it take effect
 /// without a reboot, and those that take it away again.
 struct UdevFix {
-  enum class Kind { kFixedName, kAccess };
+  enum class Kind { kFixedName, kAccess, kLatency, kModemManagerIgnore };
   Kind kind = Kind::kFixedName;
   std::string link;                  ///< kFixedName: the name the rule gives, "/dev/NAME"
   std::string file;                  ///< where the rule goes, "/etc/udev/rules.d/..."

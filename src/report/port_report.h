@@ -46,10 +46,12 @@ struct ListedPortReport {
   std::optional<std::string> databaseVendor;   ///< the hardware database's vendor, where used
   std::vector<std::string> byId;               ///< full paths, as the tooltip lists them
   std::vector<std::string> byPath;
-  std::vector<std::string> aliases;  ///< other links in /dev to the node
-  bool byIdShared = false;           ///< no serial number: the by-id name is the model's
-  std::string copies;                ///< what a middle click copies, without the line feed
-  std::vector<PortHolder> holders;   ///< ascending by pid
+  std::vector<std::string> aliases;        ///< other links in /dev to the node
+  bool byIdShared = false;                 ///< no serial number: the by-id name is the model's
+  std::optional<unsigned> latencyTimerMs;  ///< ftdi_sio ports: the chip's latency timer
+  bool modemManager = false;               ///< ModemManager said it uses the port
+  std::string copies;                      ///< what a middle click copies, without the line feed
+  std::vector<PortHolder> holders;         ///< ascending by pid
   std::vector<FormerNameReport> formerNames;
   std::vector<UdevFix> fixes;
 };

@@ -5,9 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "bus/modem_ports.h"
 #include "facts/device_places.h"
 #include "facts/fact_constants.h"
 #include "facts/former_names.h"
+#include "facts/ftdi_port.h"
 #include "facts/port_holding.h"
 #include "facts/portless_devices.h"
 #include "facts/process_table.h"
@@ -129,7 +131,14 @@ ListedPortReport ListedPort(const std::string& name, const FactContext& context,
     port.holders.push_back(PortHolder{holding.pid, processes.Name(holding.pid).value_or(""),
                                       holding.open, holding.locked});
   }
-  port.fixes = FixesForListedPort(MatchOf(name, places, device, interface.number, context));
+  port.latencyTimerMs = ReadFtdiPort(places).latencyTimerMs;
+  // The same table as the tooltip line's, which leaves out a port its modem ignores.
+  const std::optional<ModemPortUse> modem = ModemPorts().UseOf(name);
+  port.modemManager = modem && modem->type != ModemPortType::kIgnored;
+  PortMatch match = MatchOf(name, places, device, interface.number, context);
+  match.latencyTimerMs = port.latencyTimerMs;
+  match.modemManagerUses = port.modemManager;
+  port.fixes = FixesForListedPort(match);
   return port;
 }
 

@@ -11,7 +11,8 @@ namespace plovik {
 /// What the tooltips know of the system where `context` points, read now: every port the
 /// window would list, in its order, with its row tooltip's lines and the facts behind them;
 /// every TTY with a driver that is not listed and why; every USB serial device without a
-/// port; and the fixes that apply to each port. The process table is read once for all of
+/// port; and the fixes that apply to each port. What ModemManager uses is what
+/// `ModemPorts()` holds: nothing here asks the bus. The process table is read once for all of
 /// it. Never opens a device node: a UART is judged by its type attribute where the window
 /// would probe it (see `TerminalProbe`).
 Report GatherReport(const FactContext& context = {});

@@ -60,10 +60,24 @@ void PutUsbId(Json& object, std::string_view key, std::optional<uint16_t> id) {
   object[std::string(key)] = digits;
 }
 
+const char* FixKind(UdevFix::Kind kind) {
+  switch (kind) {
+    case UdevFix::Kind::kAccess:
+      return "access";
+    case UdevFix::Kind::kLatency:
+      return "latency";
+    case UdevFix::Kind::kModemManagerIgnore:
+      return "modem-manager";
+    case UdevFix::Kind::kFixedName:
+      break;
+  }
+  return "fixed-name";
+}
+
 Json FixJson(const UdevFix& fix) {
   Json object = Json::object();
   const bool fixedName = fix.kind == UdevFix::Kind::kFixedName;
-  object["kind"] = fixedName ? "fixed-name" : "access";
+  object["kind"] = FixKind(fix.kind);
   if (fixedName) PutText(object, "link", fix.link);
   PutText(object, "file", fix.file);
   PutText(object, "rule", fix.rule);
@@ -129,6 +143,8 @@ Json ListedJson(const ListedPortReport& port) {
   PutTexts(object, "by_path", port.byPath);
   PutTexts(object, "aliases", port.aliases);
   object["by_id_shared"] = port.byIdShared;
+  if (port.latencyTimerMs) object["latency_timer_ms"] = *port.latencyTimerMs;
+  object["modem_manager"] = port.modemManager;
   PutText(object, "copies", port.copies);
   object["holders"] = HoldersJson(port.holders);
   object["former_names"] = FormerNamesJson(port.formerNames);

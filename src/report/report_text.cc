@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fixes/fix_constants.h"
 #include "os/display_text.h"
 #include "report/report_texts.h"
 #include "words/port_texts.h"
@@ -41,10 +42,22 @@ class TextOut {
   bool ok_ = true;
 };
 
+std::string FixWhat(const UdevFix& fix) {
+  switch (fix.kind) {
+    case UdevFix::Kind::kAccess:
+      return kAccessWhat;
+    case UdevFix::Kind::kLatency:
+      return FillText(kLatencyWhat, {{"{ms}", std::to_string(kLowLatencyMs)}});
+    case UdevFix::Kind::kModemManagerIgnore:
+      return kModemManagerWhat;
+    case UdevFix::Kind::kFixedName:
+      break;
+  }
+  return FillText(kFixedNameWhat, {{"{link}", fix.link}});
+}
+
 void WriteFix(TextOut& out, const std::string& name, const UdevFix& fix) {
-  const std::string what = fix.kind == UdevFix::Kind::kAccess
-                               ? std::string(kAccessWhat)
-                               : FillText(kFixedNameWhat, {{"{link}", fix.link}});
+  const std::string what = FixWhat(fix);
   out.Line(FillText(kFixHeading, {{"{name}", name}, {"{what}", what}}));
   out.Line(FillText(kRuleFileLabel, {{"{file}", fix.file}}), 1);
   out.Block(fix.rule, 2);

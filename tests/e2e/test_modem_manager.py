@@ -1,15 +1,20 @@
 """ModemManager's ports in the row tooltips, on the real program: a fake ModemManager on a
 private system bus, which the program's namespace mounts where the system bus's socket
 is, says which port its modem uses. It answers at once, answers only when the test lets
-it, or is not there at all; the window never waits for it."""
+it, or is not there at all; the window never waits for it. `plovik --explain` asks it once
+and prints the same line with the rule that tells ModemManager to leave the device alone;
+without an answer it still ends, and says nothing of ModemManager."""
 
+import json
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
+from plovik_e2e.base import FakeTreeCase, setUpModule, tearDownModule  # noqa: E402,F401
+from plovik_e2e.program import program_path  # noqa: E402
 from plovik_e2e.system_bus import (FakeModemManager, PrivateSystemBus,  # noqa: E402
                                    system_bus_available, with_bus_dir)
 from plovik_e2e.tooltip_case import TooltipCase, words  # noqa: E402
@@ -127,6 +132,111 @@ class ModemManagerPorts(TooltipCase):
                     self.assert_says(text, "middle-click copies")
                     self.assert_silent(text)
                 self.assertEqual(self.program.stderr(), "", "no error line")
+
+
+NOBODY = 65534
+# The modem on USB, and an FTDI adapter beside it whose latency timer is the chip's default.
+MODEM_TTY = "ttyUSB2"
+MODEM_USB = "1-4"
+FTDI_TTY = "ttyUSB0"
+MODEM_FIX = f"Fix for {MODEM_TTY}: ModemManager leaves its USB device alone"
+MODEM_RULE = ('SUBSYSTEM=="usb", ENV{DEVTYPE}=="usb_device", ATTR{idVendor}=="1e0e", '
+              'ATTR{idProduct}=="9001", ATTR{serial}=="MDM7", ENV{ID_MM_DEVICE_IGNORE}="1"')
+LATENCY_FIX = f"Fix for {FTDI_TTY}: the latency timer at 1 ms"
+# Far beyond the half second the report waits for each answer; only a hang reaches it.
+EXPLAIN_TIMEOUT = 30
+
+
+class ExplainAsksModemManager(FakeTreeCase):
+    def setUp(self):
+        super().setUp()
+        ok, why = system_bus_available()
+        if not ok:
+            self.skipTest(why)
+        d = self.devices
+        d.add_usb_adapter(FTDI_TTY, "1-2", "0403", "6001", "FTDI", "FT232R USB UART", "A10K",
+                          latency_timer="16")
+        d.add_usb_adapter(MODEM_TTY, MODEM_USB, "1e0e", "9001", "Plovik Test Modems",
+                          "Test Modem", "MDM7", driver="option")
+
+    def explain(self, bus_dir, *args):
+        """`plovik --explain ARGS` as user NOBODY in the tree's namespace, with `bus_dir` as
+        its /run/dbus and no display; its standard output."""
+        command = with_bus_dir(self.devices.launcher(user=NOBODY), bus_dir)
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
+                            "DBUS_SYSTEM_BUS_ADDRESS")}
+        done = subprocess.run(command + [program_path(), "--explain", *args], env=env,
+                              capture_output=True, text=True, timeout=EXPLAIN_TIMEOUT)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr, "")
+        return done.stdout
+
+    def private_bus(self):
+        bus = PrivateSystemBus()
+        self.addCleanup(bus.close)
+        return bus
+
+    def fake_modem_manager(self, bus, hold=False):
+        fake = FakeModemManager(bus, MODEM_TTY, hold=hold)
+        self.addCleanup(fake.close)
+        return fake
+
+    def port_lines(self, text, node):
+        lines = text.splitlines()
+        start = lines.index(node) + 1
+        end = start
+        while end < len(lines) and lines[end].startswith("  "):
+            end += 1
+        return [line[2:] for line in lines[start:end]]
+
+    def test_the_report_names_the_modem_port_and_offers_its_fix(self):
+        bus = self.private_bus()
+        fake = self.fake_modem_manager(bus)
+        text = self.explain(bus.dir)
+        fake.expect("answered")
+        self.assertIn(SAID_IN_FULL, self.port_lines(text, "/dev/" + MODEM_TTY))
+        self.assertNotIn("ModemManager", "\n".join(self.port_lines(text, "/dev/" + FTDI_TTY)))
+        lines = text.splitlines()
+        self.assertIn(MODEM_FIX, lines)
+        fix = lines[lines.index(MODEM_FIX):]
+        self.assertIn("    " + MODEM_RULE, fix)
+        self.assertIn(f"sudo udevadm trigger --action=add /sys/bus/usb/devices/{MODEM_USB}", fix)
+        # Only the modem's port gets it; the FTDI port gets its latency fix.
+        self.assertEqual(text.count("ModemManager leaves"), 1)
+        self.assertIn(LATENCY_FIX, lines)
+        self.assertIn('ATTR{device/latency_timer}="1"', text)
+
+        data = json.loads(self.explain(bus.dir, "--json"))
+        ports = {port["name"]: port for port in data["ports"]}
+        self.assertTrue(ports[MODEM_TTY]["modem_manager"])
+        self.assertFalse(ports[FTDI_TTY]["modem_manager"])
+        self.assertEqual(ports[FTDI_TTY]["latency_timer_ms"], 16)
+        self.assertEqual([fix["kind"] for fix in ports[MODEM_TTY]["fixes"]],
+                         ["fixed-name", "modem-manager"])
+        self.assertEqual([fix["kind"] for fix in ports[FTDI_TTY]["fixes"]],
+                         ["fixed-name", "latency"])
+
+    def assert_nothing_of_modem_manager(self, text):
+        self.assertIn("/dev/" + MODEM_TTY, text.splitlines())
+        self.assertNotIn("ModemManager", text)
+        self.assertNotIn("ID_MM_DEVICE_IGNORE", text)
+        # The rest of the report is there as ever.
+        self.assertIn(LATENCY_FIX, text.splitlines())
+
+    def test_without_an_answer_the_report_ends_and_says_nothing_of_it(self):
+        bus = self.private_bus()
+        empty = tempfile.mkdtemp(prefix="plovik-nobus-")
+        self.addCleanup(os.rmdir, empty)
+        for what, bus_dir in (("no bus", empty), ("name without owner", bus.dir)):
+            with self.subTest(what):
+                self.assert_nothing_of_modem_manager(self.explain(bus_dir))
+        # A ModemManager that is asked and does not answer in time.
+        fake = self.fake_modem_manager(bus, hold=True)
+        text = self.explain(bus.dir)
+        fake.expect("asked")
+        self.assert_nothing_of_modem_manager(text)
+        self.assertFalse(fake.said("answered"), "the answer was still held")
 
 
 if __name__ == "__main__":

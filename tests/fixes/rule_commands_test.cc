@@ -9,6 +9,7 @@
 #include "fixes/rule_text.h"
 #include "fixes/sample_ports.h"
 #include "fixes/udev_rules.h"
+#include "fixes/usb_device_rules.h"
 #include "support/scoped_temp_dir.h"
 
 namespace plovik {
@@ -113,6 +114,53 @@ TEST(FixCommands, InstallAndUndoPassTheIntendedArguments) {
       EXPECT_EQ(ReadFile(dir.path() / "written"), fix.rule);
     }
   }
+}
+
+/// Runs the install and then the undo commands of `fix` on the fake commands under `shell`;
+/// the folder they ran in.
+void RunFix(const UdevFix& fix, const std::string& shell, const ScopedTempDir& dir) {
+  std::string commands;
+  for (const std::string& command : fix.install) commands += command + "\n";
+  for (const std::string& command : fix.undo) commands += command + "\n";
+  ASSERT_EQ(RunSh(dir, commands, true, shell), 0) << ReadFile(dir.path() / "stderr");
+  ASSERT_EQ(RunSh(dir, kFakeCommands + commands, false, shell), 0)
+      << ReadFile(dir.path() / "stderr");
+}
+
+TEST(FixCommands, LatencyUndoPutsTheOldTimerBack) {
+  PortMatch port = Ft2232SecondChannel();
+  port.name = "tty USB'3 $x";
+  port.latencyTimerMs = 16;
+  const std::optional<UdevFix> fix = LatencyFix(port);
+  ASSERT_TRUE(fix);
+  for (const std::string shell : {"/bin/sh", "/bin/bash"}) {
+    SCOPED_TRACE(shell);
+    ScopedTempDir dir;
+    RunFix(*fix, shell, dir);
+    const std::string tty = "/sys/class/tty/" + port.name;
+    const std::string reload = Call({"udevadm", "control", "--reload"});
+    EXPECT_EQ(ReadFile(dir.path() / "calls"),
+              Call({"tee", fix->file}) + reload +
+                  Call({"udevadm", "trigger", "--action=add", tty}) + Call({"rm", fix->file}) +
+                  reload + Call({"tee", tty + "/device/latency_timer"}));
+    EXPECT_EQ(ReadFile(dir.path() / "written"), fix->rule + "16\n");
+  }
+}
+
+TEST(FixCommands, ModemManagerRuleReplaysTheUsbDevice) {
+  PortMatch port = Ft232WithSerial();
+  port.name = "ttyACM`id`";
+  port.modemManagerUses = true;
+  const std::optional<UdevFix> fix = ModemManagerIgnoreFix(port);
+  ASSERT_TRUE(fix);
+  ScopedTempDir dir;
+  RunFix(*fix, "/bin/sh", dir);
+  const std::string reload = Call({"udevadm", "control", "--reload"});
+  const std::string add =
+      Call({"udevadm", "trigger", "--action=add", "/sys/bus/usb/devices/1-1.4"});
+  EXPECT_EQ(ReadFile(dir.path() / "calls"),
+            Call({"tee", fix->file}) + reload + add + Call({"rm", fix->file}) + reload + add);
+  EXPECT_EQ(ReadFile(dir.path() / "written"), fix->rule);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Writes the rule files made for the sample ports into the folder given as the only
-// argument, each under its own file name, so that udevadm can check them. Prints the names.
+// argument, each under its own file name, so that udevadm can check them: every fix of each
+// port as it is, and the latency and ModemManager fixes of each as if its timer were 16 ms
+// and ModemManager used it. Prints the names.
 
 #include <cstdio>
 #include <fstream>
@@ -7,6 +9,7 @@
 
 #include "fixes/sample_ports.h"
 #include "fixes/udev_rules.h"
+#include "fixes/usb_device_rules.h"
 
 namespace {
 
@@ -32,6 +35,13 @@ int main(int argc, char** argv) {
     }
     if (const std::optional<plovik::UdevFix> fix = plovik::AccessFix(port)) {
       written = Write(argv[1], *fix) && written;
+    }
+    // The same port with a slow FTDI latency timer, taken by ModemManager.
+    plovik::PortMatch taken = port;
+    taken.latencyTimerMs = 16;
+    taken.modemManagerUses = true;
+    for (const auto& fix : {plovik::LatencyFix(taken), plovik::ModemManagerIgnoreFix(taken)}) {
+      if (fix) written = Write(argv[1], *fix) && written;
     }
   }
   return written ? 0 : 1;

@@ -21,7 +21,7 @@ ALLOWED = {
     "words": ({"facts", "ports", "os"}, {"bus/modem_ports.h"}),
     "watch": ({"ports", "os"}, {"sound/sound_requests.h"}),
     "view": ({"words", "facts", "ports", "os"}, {"toolkit/keys.h", "watch/port_events.h"}),
-    "report": ({"words", "fixes", "facts", "ports", "os"}, set()),
+    "report": ({"words", "fixes", "facts", "ports", "os"}, {"bus/modem_ports.h"}),
     "sound": ({"os"}, set()),
     "toolkit": (set(), {"os/display_text.h", "os/glib_owner.h"}),
 }

@@ -3,7 +3,9 @@
 sample ports, hostile device strings among them. `udevadm test` in a private mount
 namespace, with this machine's udev and with Debian 13's: over a fake sysfs tree of USB
 serial adapters, each fixed-name rule gives its adapter its link and no other adapter any,
-and each access rule tags its TTY in time for 73-seat-late.rules to act on the tag; and on
+each access rule tags its TTY in time for 73-seat-late.rules to act on the tag, each latency
+rule sets its own port's timer and no other's, and each ModemManager rule marks its own USB
+device and no other; and on
 this machine's real ttyS0 the same, where the same rule numbered after 73-seat-late.rules is
 too late. Needs root."""
 
@@ -35,6 +37,21 @@ FAKE_TREE_RULES = [f"{prefix}-plovik-{name}.rules" for prefix in ("70", "99")
                    for name in ("ft232r_usb_uart-A10K3ZQ9", "usb_serial-usb1-2",
                                 "dual_rs232-hs-FT4XK2B1-if01", "usb_serial-usb1-6_2",
                                 "mcs7840-MOS42-port1")]
+# The fake tree's latency rules, and the timer of each TTY after udev ran them all: the
+# first channel of the FT2232 and the first port of the MCS7840 keep theirs.
+LATENCY_RULES = [f"99-plovik-{name}-latency.rules"
+                 for name in ("ft232r_usb_uart-A10K3ZQ9", "usb_serial-usb1-2",
+                              "dual_rs232-hs-FT4XK2B1-if01", "usb_serial-usb1-6_2",
+                              "mcs7840-MOS42-port1")]
+FAKE_LATENCY_MS = "8"  # as udev_fake_sysfs.py makes every port
+LATENCY_AFTER = {"ttyUSB0": "1", "ttyUSB1": "1", "ttyUSB2": FAKE_LATENCY_MS, "ttyUSB3": "1",
+                 "ttyUSB4": "1", "ttyUSB5": FAKE_LATENCY_MS, "ttyUSB6": "1"}
+# Two of the ModemManager rules, one by serial number and one by socket, and the USB devices
+# they must mark; the other adapters stay unmarked.
+MODEM_MANAGER_RULES = ["76-plovik-ft232r_usb_uart-A10K3ZQ9-no-modem-manager.rules",
+                       "76-plovik-usb_serial-usb1-6_2-no-modem-manager.rules"]
+MODEM_MANAGER_IGNORED = {"1-1.4": True, "1-2": False, "1-3": False, "1-6.2": True,
+                         "1-5": False}
 
 
 def need_root_and_samples(test):
@@ -90,6 +107,48 @@ def check_fake_tree(test, report):
             test.assertEqual(seat_late_ran_uaccess(properties), tagged)
 
 
+def timer_written(properties, tty):
+    """What udev wrote to the latency timer of `tty`'s own port device: the file's new value
+    where `udevadm test` writes attributes (udev 252), else the value that the log says it
+    would have written (udev 257 only logs the write in test mode); None for no write."""
+    timer = f"/{tty}/tty/{tty}/device/latency_timer"
+    if properties.get("latency_timer") != FAKE_LATENCY_MS:
+        return properties.get("latency_timer")
+    for line in properties["log"].splitlines():
+        if "skipping writing" in line and timer + "}=" in line:
+            return line.rsplit("}=", 1)[1].strip(' ".')
+    return None
+
+
+def check_latency(test, report):
+    """That each latency rule wrote its own port's timer and no other."""
+    test.assertEqual(sorted(report), sorted(LATENCY_AFTER))
+    for tty, timer in LATENCY_AFTER.items():
+        with test.subTest(tty=tty):
+            properties = report[tty]
+            test.assertEqual(properties["status"], 0, properties["log"][-2000:])
+            written = timer_written(properties, tty)
+            test.assertEqual(written, None if timer == FAKE_LATENCY_MS else timer,
+                             properties["log"][-2000:])
+            # No rule touches another port's timer.
+            others = [line for line in properties["log"].splitlines()
+                      if "latency_timer" in line and f"/{tty}/" not in line
+                      and "Reading rules" not in line]
+            test.assertEqual(others, [])
+
+
+def check_modem_manager(test, report):
+    """That each ModemManager rule marked its own USB device and no other."""
+    test.assertEqual(sorted(report), sorted(MODEM_MANAGER_IGNORED))
+    for device, ignored in MODEM_MANAGER_IGNORED.items():
+        with test.subTest(device=device):
+            properties = report[device]
+            test.assertEqual(properties["status"], 0, properties["log"][-2000:])
+            test.assertEqual(properties.get("DEVTYPE"), "usb_device", properties["output"])
+            test.assertEqual(properties.get("ID_MM_DEVICE_IGNORE") == "1", ignored,
+                             properties["output"])
+
+
 class UdevTest(unittest.TestCase):
     def setUp(self):
         need_root_and_samples(self)
@@ -106,6 +165,12 @@ class UdevTest(unittest.TestCase):
 
     def test_each_adapter_gets_its_own_fixed_name_and_access(self):
         check_fake_tree(self, udev_test(self.rules(FAKE_TREE_RULES)))
+
+    def test_each_latency_rule_sets_its_own_ports_timer(self):
+        check_latency(self, udev_test(self.rules(LATENCY_RULES)))
+
+    def test_each_modem_manager_rule_marks_its_own_usb_device(self):
+        check_modem_manager(self, udev_test(["--usb", *self.rules(MODEM_MANAGER_RULES)]))
 
     def test_access_for_ttyS0_comes_before_the_seat_rules(self):
         if not os.path.exists("/sys/class/tty/ttyS0"):
@@ -154,6 +219,11 @@ class Debian13(unittest.TestCase):
             inside = [f"/tmp/rules/{name}" for name in FAKE_TREE_RULES]
             # Each of the root's commands runs in a private mount namespace of its own.
             check_fake_tree(self, udev_test(inside, "/tmp/udev_fake_sysfs.py", root.as_root))
+            check_latency(self, udev_test([f"/tmp/rules/{name}" for name in LATENCY_RULES],
+                                          "/tmp/udev_fake_sysfs.py", root.as_root))
+            check_modem_manager(self, udev_test(
+                ["--usb", *[f"/tmp/rules/{name}" for name in MODEM_MANAGER_RULES]],
+                "/tmp/udev_fake_sysfs.py", root.as_root))
         finally:
             root.close()
 

@@ -3,7 +3,8 @@ inside a private mount namespace of its own (`unshare --mount --propagation priv
 puts tmpfs over /sys, /dev, /run and /etc/udev/rules.d (udevadm test makes links and
 database entries), builds in /sys the sysfs tree of the adapters below, copies the rule files given into /etc/udev/rules.d and prints, as JSON, what
 udev's own rules and builtins (usb_id, path_id) and those files make of each TTY:
-{"ttyUSB0": {"DEVLINKS": [...], "TAGS": [...], "ID_PATH": "...", ...}, ...}.
+{"ttyUSB0": {"DEVLINKS": [...], "TAGS": [...], "ID_PATH": "...", ...}, ...}, with the
+port's latency_timer as it is after the run.
 
 The tree is the one the sample ports of tests/fixes/sample_ports.h describe; a change there
 is a change here."""
@@ -28,6 +29,8 @@ ADAPTERS = [
     ("1-5", "9710", "7840", "MOS42", "MCS7840", [(0, 0, "ttyUSB5"), (0, 1, "ttyUSB6")]),
 ]
 HUBS = ["1-1", "1-6"]
+# The latency timer every fake port starts with.
+FAKE_LATENCY_MS = "8"
 
 
 def write(path, text):
@@ -93,11 +96,15 @@ def build_tree():
 def device_port(interface, tty, port_number):
     """A usb-serial port below `interface` and its TTY."""
     port = f"{interface}/{tty}"
-    device(port, "usb-serial", "DRIVER=ftdi_sio\n", {"port_number": str(port_number)},
-           "ftdi_sio")
+    # udev writes an attribute without truncating the file, as sysfs needs none: a timer of
+    # one digit shows the write of another.
+    device(port, "usb-serial", "DRIVER=ftdi_sio\n",
+           {"port_number": str(port_number), "latency_timer": FAKE_LATENCY_MS}, "ftdi_sio")
     minor = int(tty[len("ttyUSB"):])
     device(f"{port}/tty/{tty}", "tty", f"MAJOR=188\nMINOR={minor}\nDEVNAME={tty}\n",
            {"dev": f"188:{minor}"})
+    # As the kernel links a class device to its parent: ATTR{device/...} goes through it.
+    os.symlink("../../../" + tty, f"{port}/tty/{tty}/device")
     os.symlink(f"{port}/tty/{tty}", f"/sys/class/tty/{tty}")
 
 
@@ -118,12 +125,34 @@ def udev_properties(tty):
     properties["TAGS"] = [t for t in properties.get("TAGS", "").split(":") if t]
     properties["log"] = done.stderr
     properties["output"] = done.stdout
+    timer = f"/sys/class/tty/{tty}/device/latency_timer"
+    if os.path.exists(timer):
+        with open(timer, encoding="utf-8") as f:
+            properties["latency_timer"] = f.read().strip()
+    return properties
+
+
+def usb_properties(path):
+    """The properties `udevadm test` ends with for the USB device at `path`."""
+    env = dict(os.environ, SYSTEMD_DEVICE_VERIFY_SYSFS="0")
+    done = subprocess.run(["udevadm", "test", "--action=add", path],
+                          capture_output=True, text=True, env=env)
+    properties = {"status": done.returncode, "log": done.stderr, "output": done.stdout}
+    for line in done.stdout.splitlines():
+        key, sep, value = line.strip().partition("=")
+        if sep and (key.isupper() or key.startswith("ID_")):
+            properties[key] = value
     return properties
 
 
 def main(argv):
-    """argv: the rule files; or "--real", a TTY of this machine, and the rule files, to test
-    that TTY in the real sysfs (still with /dev, /run and the rules folder on tmpfs)."""
+    """argv: the rule files; or "--usb" and the rule files, to test the adapters' USB devices
+    (by kernel name) instead of their TTYs; or "--real", a TTY of this machine, and the rule
+    files, to test that TTY in the real sysfs (still with /dev, /run and the rules folder on
+    tmpfs)."""
+    usb = argv[:1] == ["--usb"]
+    if usb:
+        argv = argv[1:]
     real = argv[:1] == ["--real"]
     ttys = [argv[1]] if real else [tty for adapter in ADAPTERS for _, _, tty in adapter[5]]
     rule_files = argv[2:] if real else argv
@@ -134,6 +163,10 @@ def main(argv):
         build_tree()
     for path in rule_files:
         shutil.copy(path, "/etc/udev/rules.d/")
+    if usb:
+        json.dump({os.path.basename(where): usb_properties(f"{USB1}/{where}")
+                   for where, *_ in ADAPTERS}, sys.stdout)
+        return
     json.dump({tty: udev_properties(tty) for tty in ttys}, sys.stdout)
 
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "bus/modem_ports.h"
 #include "ports/port_list.h"
 #include "support/fake_device_tree.h"
 #include "support/fake_usb_bus.h"
@@ -103,6 +105,54 @@ TEST_F(GatherReportTest, HoldsWhatTheTooltipsSayInTheWindowsOrder) {
   EXPECT_EQ(report.portless[0].interfaces, Lines{"1-5:1.0"});
   EXPECT_EQ(report.portless[0].vendorId, 0x10c4);
   EXPECT_EQ(Lines{report.portless[0].line}, ExplainPortlessUsbDevices(context_, processes));
+}
+
+std::vector<UdevFix::Kind> KindsOf(const ListedPortReport& port) {
+  std::vector<UdevFix::Kind> kinds;
+  for (const UdevFix& fix : port.fixes) kinds.push_back(fix.kind);
+  return kinds;
+}
+
+// What ModemManager said, for one test: the table is the program's own.
+class ModemManagerSays {
+ public:
+  explicit ModemManagerSays(const std::string& port) {
+    ModemPorts().Put("/org/freedesktop/ModemManager1/Modem/0",
+                     ModemFacts{{{port, ModemPortType::kAt}}, port, ""});
+  }
+  ~ModemManagerSays() { ModemPorts().Clear(); }
+  ModemManagerSays(const ModemManagerSays&) = delete;
+  ModemManagerSays& operator=(const ModemManagerSays&) = delete;
+};
+
+TEST_F(GatherReportTest, OffersTheLatencyAndModemManagerFixesWhereTheyApply) {
+  using Kind = UdevFix::Kind;
+  tree_.AddPortAttribute("ttyUSB0", "latency_timer", "16");
+  {
+    const ModemManagerSays says("ttyACM0");
+    const Report report = GatherReport(context_);
+    ASSERT_EQ(report.listed.size(), 3u);
+    const ListedPortReport& board = report.listed[2];
+    EXPECT_EQ(board.latencyTimerMs, 16u);
+    EXPECT_FALSE(board.modemManager);
+    EXPECT_EQ(KindsOf(board), (std::vector<Kind>{Kind::kFixedName, Kind::kLatency}));
+    const ListedPortReport& uno = report.listed[1];
+    EXPECT_TRUE(uno.modemManager);
+    EXPECT_FALSE(uno.latencyTimerMs);  // cdc_acm has no timer
+    EXPECT_EQ(KindsOf(uno), (std::vector<Kind>{Kind::kFixedName, Kind::kModemManagerIgnore}));
+    // The line the tooltip shows says why.
+    EXPECT_NE(std::find(uno.lines.begin(), uno.lines.end(),
+                        "used by ModemManager as a modem port (AT, primary)"),
+              uno.lines.end());
+  }
+  // A timer at 1 ms already, and ModemManager silent: only the fixed names.
+  tree_.AddPortAttribute("ttyUSB0", "latency_timer", "1");
+  const Report report = GatherReport(context_);
+  ASSERT_EQ(report.listed.size(), 3u);
+  EXPECT_EQ(report.listed[2].latencyTimerMs, 1u);
+  EXPECT_EQ(KindsOf(report.listed[2]), std::vector<Kind>{Kind::kFixedName});
+  EXPECT_FALSE(report.listed[1].modemManager);
+  EXPECT_EQ(KindsOf(report.listed[1]), std::vector<Kind>{Kind::kFixedName});
 }
 
 TEST_F(GatherReportTest, OpensNoDeviceNodeNotEvenTheUartsTheWindowWouldProbe) {

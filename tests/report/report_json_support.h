@@ -108,12 +108,26 @@ inline Report WholeReport() {
   adapter.holders = {{4242, "picocom", true, true}, {4243, "", false, true}};
   adapter.formerNames = {{"ttyUSB1", "10:42", false, {{4242, "picocom", true, false}}},
                          {"ttyUSB2", std::nullopt, true, {{4243, "", false, true}}}};
+  adapter.latencyTimerMs = 16;
+  adapter.modemManager = true;
   adapter.fixes = {{UdevFix::Kind::kFixedName,
                     "/dev/board",
                     "/etc/udev/rules.d/99-board.rules",
                     "SUBSYSTEM==\"tty\", SYMLINK+=\"board\"\n",
                     {"sudo tee /etc/udev/rules.d/99-board.rules", "sudo udevadm control --reload"},
-                    {"sudo rm /etc/udev/rules.d/99-board.rules"}}};
+                    {"sudo rm /etc/udev/rules.d/99-board.rules"}},
+                   {UdevFix::Kind::kLatency,
+                    "",
+                    "/etc/udev/rules.d/99-fast.rules",
+                    "ATTR{device/latency_timer}=\"1\"\n",
+                    {"sudo tee"},
+                    {"sudo rm"}},
+                   {UdevFix::Kind::kModemManagerIgnore,
+                    "",
+                    "/etc/udev/rules.d/76-mm.rules",
+                    "ENV{ID_MM_DEVICE_IGNORE}=\"1\"\n",
+                    {"sudo tee"},
+                    {"sudo rm"}}};
   report.listed.push_back(adapter);
   ListedPortReport uart;
   uart.name = "ttyS0";

@@ -70,6 +70,30 @@ TEST(WriteReportText, PortsThenUnlistedThenPortlessThenFixesWithDeviceBytesDefus
             "sudo rm /etc/udev/rules.d/99-board.rules\n");
 }
 
+TEST(WriteReportText, EachKindOfFixHasItsHeading) {
+  const struct {
+    UdevFix::Kind kind;
+    const char* heading;
+  } cases[] = {
+      {UdevFix::Kind::kFixedName, "Fix for ttyUSB0: the fixed name /dev/board"},
+      {UdevFix::Kind::kAccess, "Fix for ttyUSB0: access for the person at the desktop"},
+      {UdevFix::Kind::kLatency, "Fix for ttyUSB0: the latency timer at 1 ms"},
+      {UdevFix::Kind::kModemManagerIgnore,
+       "Fix for ttyUSB0: ModemManager leaves its USB device alone"},
+  };
+  for (const auto& c : cases) {
+    Report report;
+    ListedPortReport port;
+    port.name = "ttyUSB0";
+    port.node = "/dev/ttyUSB0";
+    port.fixes = {{c.kind, "/dev/board", "/etc/udev/rules.d/x.rules", "R\n", {"I"}, {"U"}}};
+    report.listed.push_back(port);
+    EXPECT_EQ(Written(report, ReportScope::kOnePort),
+              "/dev/ttyUSB0\n" + std::string(c.heading) +
+                  "\n  rule file /etc/udev/rules.d/x.rules:\n    R\n  install:\nI\n  undo:\nU\n");
+  }
+}
+
 TEST(WriteReportText, AFullReportSaysWhatIsEmptyAndOnePortSaysNothingElse) {
   EXPECT_EQ(Written(Report{}, ReportScope::kFull),
             "no serial port is listed\nevery serial port with a driver is listed\n");
