@@ -12,19 +12,13 @@ sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.open_watch import OpenWatch  # noqa: E402
 from plovik_e2e.program import program_path  # noqa: E402
+from plovik_e2e.report import no_display_env, port_lines, run_explain  # noqa: E402
 from plovik_e2e.tooltip_case import TooltipCase, words  # noqa: E402
 
 NOBODY = 65534
 BOARD_ID = "usb-Example_Maker_Plovik_Test_Board_PLV42-if00-port0"
 BOARD_PATH = "pci-0000:00:14.0-usb-0:4:1.0-port0"
 SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
-
-
-def no_display_env():
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
-    env["LC_ALL"] = "C.UTF-8"
-    return env
 
 
 def unwrapped(text):
@@ -54,18 +48,7 @@ class Explain(TooltipCase):
 
     def explain(self, *args):
         """`plovik --explain ARGS` in the tree's namespace as user NOBODY, without a display."""
-        command = self.devices.launcher(user=NOBODY) + [program_path(), "--explain", *args]
-        return subprocess.run(command, env=no_display_env(), capture_output=True, text=True,
-                              timeout=60)
-
-    def port_lines(self, text, node):
-        """The tooltip lines that the report gives below the heading `node`."""
-        lines = text.splitlines()
-        start = lines.index(node) + 1
-        end = start
-        while end < len(lines) and lines[end].startswith("  "):
-            end += 1
-        return [line[2:] for line in lines[start:end]]
+        return run_explain(self.devices.launcher(user=NOBODY), *args)
 
     def test_the_report_says_what_the_tooltips_say(self):
         self.build_tree()
@@ -74,8 +57,8 @@ class Explain(TooltipCase):
         self.assertNotIn("Plovik Utility", full.stdout, "no banner")
         one = self.explain(f"/dev/serial/by-id/{BOARD_ID}")
         self.assertEqual(one.returncode, 0, one.stderr)
-        board = self.port_lines(full.stdout, "/dev/ttyUSB0")
-        self.assertEqual(self.port_lines(one.stdout, "/dev/ttyUSB0"), board)
+        board = port_lines(full.stdout, "/dev/ttyUSB0")
+        self.assertEqual(port_lines(one.stdout, "/dev/ttyUSB0"), board)
         self.assertEqual(board[-1], "plovik --explain ttyUSB0 prints a udev rule for a fixed name")
         self.assertIn("ttyS1: no hardware answers at this port", full.stdout)
         locked = [line.strip() for line in full.stdout.splitlines()
@@ -92,7 +75,7 @@ class Explain(TooltipCase):
         self.assertEqual(unwrapped(self.folded(tooltip)), unwrapped(" ".join(board)))
         uart = self.tips.read_at(75, self.view.row_y(2))
         self.assertEqual(unwrapped(self.folded(uart)),
-                         unwrapped(" ".join(self.port_lines(full.stdout, "/dev/ttyS0"))))
+                         unwrapped(" ".join(port_lines(full.stdout, "/dev/ttyS0"))))
         # The blank place holds the report's lines for the TTYs that are not listed.
         blank = self.tips.read_at(75, self.view.row_y(1))
         self.assert_says(blank, "ttyS1: no hardware answers at this port", locked[0])

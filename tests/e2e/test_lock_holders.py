@@ -14,7 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
-from plovik_e2e.program import program_path  # noqa: E402
+from plovik_e2e.report import run_explain  # noqa: E402
 from plovik_e2e.tooltip_case import TooltipCase, words  # noqa: E402
 
 NOBODY = 65534
@@ -38,9 +38,7 @@ class LockHolders(TooltipCase):
     def explain(self, name):
         """The lines `plovik --explain NAME` prints, run as the program's user in the tree's
         namespace without a display."""
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        command = self.devices.launcher(user=PROGRAM_USER) + [program_path(), "--explain", name]
-        done = subprocess.run(command, env=env, capture_output=True, text=True, timeout=60)
+        done = run_explain(self.devices.launcher(user=PROGRAM_USER), name)
         self.assertEqual(done.returncode, 0, done.stderr)
         return [line.strip() for line in done.stdout.splitlines()]
 

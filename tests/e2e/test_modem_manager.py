@@ -7,14 +7,13 @@ without an answer it still ends, and says nothing of ModemManager."""
 
 import json
 import os
-import subprocess
 import sys
 import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import FakeTreeCase, setUpModule, tearDownModule  # noqa: E402,F401
-from plovik_e2e.program import program_path  # noqa: E402
+from plovik_e2e.report import no_display_env, port_lines, run_explain  # noqa: E402
 from plovik_e2e.system_bus import (FakeModemManager, PrivateSystemBus,  # noqa: E402
                                    system_bus_available, with_bus_dir)
 from plovik_e2e.tooltip_case import TooltipCase, words  # noqa: E402
@@ -162,12 +161,9 @@ class ExplainAsksModemManager(FakeTreeCase):
     def explain(self, bus_dir, *args):
         """`plovik --explain ARGS` as user NOBODY in the tree's namespace, with `bus_dir` as
         its /run/dbus and no display; its standard output."""
-        command = with_bus_dir(self.devices.launcher(user=NOBODY), bus_dir)
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY",
-                            "DBUS_SYSTEM_BUS_ADDRESS")}
-        done = subprocess.run(command + [program_path(), "--explain", *args], env=env,
-                              capture_output=True, text=True, timeout=EXPLAIN_TIMEOUT)
+        done = run_explain(with_bus_dir(self.devices.launcher(user=NOBODY), bus_dir), *args,
+                           env=no_display_env(drop=("DBUS_SYSTEM_BUS_ADDRESS",)),
+                           timeout=EXPLAIN_TIMEOUT)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertEqual(done.stderr, "")
         return done.stdout
@@ -182,21 +178,13 @@ class ExplainAsksModemManager(FakeTreeCase):
         self.addCleanup(fake.close)
         return fake
 
-    def port_lines(self, text, node):
-        lines = text.splitlines()
-        start = lines.index(node) + 1
-        end = start
-        while end < len(lines) and lines[end].startswith("  "):
-            end += 1
-        return [line[2:] for line in lines[start:end]]
-
     def test_the_report_names_the_modem_port_and_offers_its_fix(self):
         bus = self.private_bus()
         fake = self.fake_modem_manager(bus)
         text = self.explain(bus.dir)
         fake.expect("answered")
-        self.assertIn(SAID_IN_FULL, self.port_lines(text, "/dev/" + MODEM_TTY))
-        self.assertNotIn("ModemManager", "\n".join(self.port_lines(text, "/dev/" + FTDI_TTY)))
+        self.assertIn(SAID_IN_FULL, port_lines(text, "/dev/" + MODEM_TTY))
+        self.assertNotIn("ModemManager", "\n".join(port_lines(text, "/dev/" + FTDI_TTY)))
         lines = text.splitlines()
         self.assertIn(MODEM_FIX, lines)
         fix = lines[lines.index(MODEM_FIX):]
