@@ -82,6 +82,17 @@ TEST(ShellQuote, GivesShExactlyTheWord) {
             "/etc/udev/rules.d/99-plovik-a_b-c.rules");
 }
 
+/// Runs the install and then the undo commands of `fix` on the fake commands under `shell`;
+/// the folder they ran in.
+void RunFix(const UdevFix& fix, const std::string& shell, const ScopedTempDir& dir) {
+  std::string commands;
+  for (const std::string& command : fix.install) commands += command + "\n";
+  for (const std::string& command : fix.undo) commands += command + "\n";
+  ASSERT_EQ(RunSh(dir, commands, true, shell), 0) << ReadFile(dir.path() / "stderr");
+  ASSERT_EQ(RunSh(dir, kFakeCommands + commands, false, shell), 0)
+      << ReadFile(dir.path() / "stderr");
+}
+
 TEST(FixCommands, InstallAndUndoPassTheIntendedArguments) {
   PortMatch spaced = Ft232WithSerial();
   spaced.name = "tty USB'0 \"a\" $x";
@@ -98,12 +109,7 @@ TEST(FixCommands, InstallAndUndoPassTheIntendedArguments) {
       const UdevFix& fix = fixes[i];
       SCOPED_TRACE(shell + " " + fix.file);
       ScopedTempDir dir;
-      std::string commands;
-      for (const std::string& command : fix.install) commands += command + "\n";
-      for (const std::string& command : fix.undo) commands += command + "\n";
-      ASSERT_EQ(RunSh(dir, commands, true, shell), 0) << ReadFile(dir.path() / "stderr");
-      ASSERT_EQ(RunSh(dir, kFakeCommands + commands, false, shell), 0)
-          << ReadFile(dir.path() / "stderr");
+      ASSERT_NO_FATAL_FAILURE(RunFix(fix, shell, dir));
 
       const std::string trigger = "/sys/class/tty/" + names[i];
       const std::string reload = Call({"udevadm", "control", "--reload"});
@@ -116,17 +122,6 @@ TEST(FixCommands, InstallAndUndoPassTheIntendedArguments) {
   }
 }
 
-/// Runs the install and then the undo commands of `fix` on the fake commands under `shell`;
-/// the folder they ran in.
-void RunFix(const UdevFix& fix, const std::string& shell, const ScopedTempDir& dir) {
-  std::string commands;
-  for (const std::string& command : fix.install) commands += command + "\n";
-  for (const std::string& command : fix.undo) commands += command + "\n";
-  ASSERT_EQ(RunSh(dir, commands, true, shell), 0) << ReadFile(dir.path() / "stderr");
-  ASSERT_EQ(RunSh(dir, kFakeCommands + commands, false, shell), 0)
-      << ReadFile(dir.path() / "stderr");
-}
-
 TEST(FixCommands, LatencyUndoPutsTheOldTimerBack) {
   PortMatch port = Ft2232SecondChannel();
   port.name = "tty USB'3 $x";
@@ -136,7 +131,7 @@ TEST(FixCommands, LatencyUndoPutsTheOldTimerBack) {
   for (const std::string shell : {"/bin/sh", "/bin/bash"}) {
     SCOPED_TRACE(shell);
     ScopedTempDir dir;
-    RunFix(*fix, shell, dir);
+    ASSERT_NO_FATAL_FAILURE(RunFix(*fix, shell, dir));
     const std::string tty = "/sys/class/tty/" + port.name;
     const std::string reload = Call({"udevadm", "control", "--reload"});
     EXPECT_EQ(ReadFile(dir.path() / "calls"),
@@ -154,7 +149,7 @@ TEST(FixCommands, ModemManagerRuleReplaysTheUsbDevice) {
   const std::optional<UdevFix> fix = ModemManagerIgnoreFix(port);
   ASSERT_TRUE(fix);
   ScopedTempDir dir;
-  RunFix(*fix, "/bin/sh", dir);
+  ASSERT_NO_FATAL_FAILURE(RunFix(*fix, "/bin/sh", dir));
   const std::string reload = Call({"udevadm", "control", "--reload"});
   const std::string add =
       Call({"udevadm", "trigger", "--action=add", "/sys/bus/usb/devices/1-1.4"});
