@@ -14,8 +14,8 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import FakeTreeCase, setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.report import no_display_env, port_lines, run_explain  # noqa: E402
-from plovik_e2e.system_bus import (FakeModemManager, PrivateSystemBus,  # noqa: E402
-                                   system_bus_available, with_bus_dir)
+from plovik_e2e.system_bus import (FakeModemManager, HungSystemBus,  # noqa: E402
+                                   PrivateSystemBus, system_bus_available, with_bus_dir)
 from plovik_e2e.tooltip_case import TooltipCase, words  # noqa: E402
 
 MODEM_PORT = "ttyACM0"
@@ -219,6 +219,11 @@ class ExplainAsksModemManager(FakeTreeCase):
         for what, bus_dir in (("no bus", empty), ("name without owner", bus.dir)):
             with self.subTest(what):
                 self.assert_nothing_of_modem_manager(self.explain(bus_dir))
+        # A bus daemon that takes the connection and never answers: no bus.
+        hung = HungSystemBus()
+        self.addCleanup(hung.close)
+        self.assert_nothing_of_modem_manager(self.explain(hung.dir))
+        self.assertGreater(hung.connections, 0, "the report tried the bus")
         # A ModemManager that is asked and does not answer in time.
         fake = self.fake_modem_manager(bus, hold=True)
         text = self.explain(bus.dir)

@@ -7,6 +7,7 @@ import os
 import queue
 import select
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -82,6 +83,39 @@ class PrivateSystemBus:
         if self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait(timeout=10)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+class HungSystemBus:
+    """A system bus socket that takes connections and never says a word, as a daemon that
+    hangs does; `dir` holds it."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="plovik-hungbus-")
+        os.chmod(self.dir, 0o755)
+        path = os.path.join(self.dir, SOCKET_NAME)
+        self._listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._listener.bind(path)
+        os.chmod(path, 0o777)
+        self._listener.listen(8)
+        self._taken = []
+        self.connections = 0
+        self._thread = threading.Thread(target=self._take, daemon=True)
+        self._thread.start()
+
+    def _take(self):
+        while True:
+            try:
+                connection, _ = self._listener.accept()
+            except OSError:  # closed
+                return
+            self._taken.append(connection)
+            self.connections += 1
+
+    def close(self):
+        self._listener.close()
+        for connection in self._taken:
+            connection.close()
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
