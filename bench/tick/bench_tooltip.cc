@@ -199,8 +199,8 @@ void BM_DescribePortLocks(benchmark::State& state) {
     benchmark::DoNotOptimize(lines);
   }
   // product, maker, driver, the holder (and with the table the locker), three links, the
-  // middle-click line
-  if (lines != (state.range(0) == 0 ? 8u : 9u)) state.SkipWithError("the holders are not named");
+  // middle-click line, the command for a fix
+  if (lines != (state.range(0) == 0 ? 9u : 10u)) state.SkipWithError("the holders are not named");
 }
 
 void BM_HolderScanFloor(benchmark::State& state) {
