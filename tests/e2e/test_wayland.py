@@ -102,13 +102,25 @@ class UnderSway(SwayCase):
         self.session.wl_copy("primary-" + SENTINEL, primary=True)
         wait_until(lambda: self.session.wl_paste() == SENTINEL.encode(),
                    "the sentinel reaches the clipboard")
+        # And the X side: until Xwayland has made the compositor's proxy the clipboard's
+        # owner, a click may come first, and the X server then drops the program's claim as
+        # older than the proxy's.
+        wait_until(lambda: self.x_clipboard() == SENTINEL, "the sentinel reaches X clients")
         self.point_at(75, 3 + 2 * self.h)  # the one port, between rows 2 and 3
         self.session.pointer.click()
-        copied = wait_until(lambda: self.pasted_other_than(SENTINEL.encode()),
-                            "the click's copy reaches a Wayland program")
+        try:
+            copied = wait_until(lambda: self.pasted_other_than(SENTINEL.encode()),
+                                "the click's copy reaches a Wayland program")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; X clients see {self.x_clipboard()!r}") from None
         self.assertEqual(copied, b"/dev/ttyUSB0\n")
         self.assertEqual(self.session.wl_paste(primary=True),
                          ("primary-" + SENTINEL).encode(), "the primary selection is untouched")
+
+    def x_clipboard(self):
+        """What an X client of the session pastes, or None when nothing is offered."""
+        result = self.session.run(["xclip", "-o", "-selection", "clipboard"], timeout=10)
+        return result.stdout if result.returncode == 0 else None
 
     def pasted_other_than(self, old):
         """What a Wayland program pastes, once it is something else than `old`."""
