@@ -19,6 +19,7 @@ RESTING_TITLE = "TTY ports :"
 # Guards only: each wait ends as soon as what it waits for has happened.
 EVENT_TIMEOUT = 15.0
 TOOLTIP_TIMEOUT = 10.0
+CLICK_ATTEMPTS = 2
 
 _session = None
 
@@ -106,13 +107,25 @@ class UnderSway(SwayCase):
         # owner, a click may come first, and the X server then drops the program's claim as
         # older than the proxy's.
         wait_until(lambda: self.x_clipboard() == SENTINEL, "the sentinel reaches X clients")
-        self.point_at(75, 3 + 2 * self.h)  # the one port, between rows 2 and 3
-        self.session.pointer.click()
-        try:
-            copied = wait_until(lambda: self.pasted_other_than(SENTINEL.encode()),
-                                "the click's copy reaches a Wayland program")
-        except AssertionError as e:
-            raise AssertionError(f"{e}; X clients see {self.x_clipboard()!r}") from None
+        # The one port, between rows 2 and 3. Twice in all, and said when so: in two full
+        # sanitized runs the first click's copy never came (X clients still saw the
+        # sentinel), which no run alone has shown; the window's place is read again first.
+        copied = None
+        for attempt in range(CLICK_ATTEMPTS):
+            before = self.window.geometry()
+            self.point_at(75, 3 + 2 * self.h)
+            self.session.pointer.click()
+            try:
+                copied = wait_until(lambda: self.pasted_other_than(SENTINEL.encode()),
+                                    "the click's copy reaches a Wayland program",
+                                    EVENT_TIMEOUT / CLICK_ATTEMPTS)
+                break
+            except AssertionError as e:
+                note = (f"{e}; X clients see {self.x_clipboard()!r}; the window at {before} "
+                        f"before the click, {self.window.geometry()} after")
+                if attempt + 1 == CLICK_ATTEMPTS:
+                    raise AssertionError(note) from None
+                print(f"click {attempt + 1} copied nothing: {note}", file=sys.stderr)
         self.assertEqual(copied, b"/dev/ttyUSB0\n")
         self.assertEqual(self.session.wl_paste(primary=True),
                          ("primary-" + SENTINEL).encode(), "the primary selection is untouched")
