@@ -32,6 +32,12 @@
 namespace plovik {
 namespace {
 
+/// A holder as the report names it: its command name read once, "" when unreadable.
+PortHolder Reported(const PortHolding& holding, ProcessTable& processes) {
+  return PortHolder{holding.pid, processes.Name(holding.pid).value_or(""), holding.open,
+                    holding.locked};
+}
+
 /// The ports the window would list, in its order, from the same scan, but without the
 /// terminal probe. The program's own list, if any, is left as it was.
 std::vector<std::string> ListedNames(const PortRoots& roots) {
@@ -96,8 +102,7 @@ ListedPortReport ListedPort(const std::string& name, const FactContext& context,
     reported.until = LeftAtClockTime(old, now, wallNow);
     reported.guessed = old.guessed;
     for (const PortHolding& holding : old.holders) {
-      reported.heldBy.push_back(PortHolder{holding.pid, processes.Name(holding.pid).value_or(""),
-                                           holding.open, holding.locked});
+      reported.heldBy.push_back(Reported(holding, processes));
     }
     port.formerNames.push_back(std::move(reported));
   }
@@ -128,8 +133,7 @@ ListedPortReport ListedPort(const std::string& name, const FactContext& context,
   port.byIdShared = places.usbDevice && byId == ByIdNames::kSharedByModel;
   port.copies = PreferredPath(paths, name, byId, roots);
   for (const PortHolding& holding : FindHolders(name, paths, context, processes).holders) {
-    port.holders.push_back(PortHolder{holding.pid, processes.Name(holding.pid).value_or(""),
-                                      holding.open, holding.locked});
+    port.holders.push_back(Reported(holding, processes));
   }
   port.latencyTimerMs = ReadFtdiPort(places).latencyTimerMs;
   // The same table as the tooltip line's, which leaves out a port its modem ignores.
