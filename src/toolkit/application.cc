@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "toolkit/display_session.h"
 #include "toolkit/form.h"
 
 namespace plovik {
@@ -16,7 +17,10 @@ void TApplication::SetTitle(const std::string& title) {
   if (!title.empty()) g_set_application_name(title.c_str());
 }
 
-void TApplication::Initialize(int* argc, char*** argv) { gtk_init(argc, argv); }
+void TApplication::Initialize(int* argc, char*** argv) {
+  PrepareDisplaySession();
+  gtk_init(argc, argv);
+}
 
 void TApplication::Run() {
   if (mainForm_ == nullptr) return;

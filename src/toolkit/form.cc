@@ -4,6 +4,7 @@
 
 #include "os/display_text.h"
 #include "toolkit/control.h"
+#include "toolkit/geometry.h"
 #include "toolkit/keys.h"
 #include "toolkit/menu.h"
 
@@ -19,11 +20,15 @@ TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   client_ = gtk_drawing_area_new();
+  // Touchpads and high-resolution wheels scroll in fractions of a notch, and on Wayland a
+  // touchpad sends nothing else: the client area takes the smooth deltas (GDK then holds
+  // back the notches it would emulate from them) and adds them up itself.
   gtk_widget_add_events(client_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK |
-                                     GDK_KEY_PRESS_MASK | GDK_POINTER_MOTION_MASK |
-                                     GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+                                     GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                     GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
+                                     GDK_LEAVE_NOTIFY_MASK);
   gtk_container_add(GTK_CONTAINER(window_), client_);
-  g_signal_connect(client_, "expose-event", G_CALLBACK(&TForm::OnExpose), this);
+  g_signal_connect(client_, "draw", G_CALLBACK(&TForm::OnDraw), this);
   g_signal_connect(client_, "button-press-event", G_CALLBACK(&TForm::OnButtonPress), this);
   g_signal_connect(client_, "button-release-event", G_CALLBACK(&TForm::OnButtonRelease), this);
   // The client area takes the pointer, so it asks for the tooltips of the controls on it.
@@ -71,20 +76,47 @@ void TForm::Show() {
   // against them.
   if (FixedSize) ApplySizeHints();
   if (!Position.empty()) {
-    gtk_window_parse_geometry(GTK_WINDOW(window_), Position.c_str());
+    PlaceAtPosition();
   } else if (CenterOnScreen) {
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   }
   gtk_widget_realize(window_);
   if (NoBorderIcons) {
+    GdkWindow* window = gtk_widget_get_window(window_);
     gdk_window_set_decorations(
-        window_->window,
+        window,
         static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_RESIZEH));
     gdk_window_set_functions(
-        window_->window,
-        static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_RESIZE | GDK_FUNC_CLOSE));
+        window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_RESIZE | GDK_FUNC_CLOSE));
   }
   gtk_widget_show_all(window_);
+}
+
+void TForm::PlaceAtPosition() {
+  // The screen in logical pixels, as window positions are given: on X11 the root window.
+  GdkWindow* root = gdk_screen_get_root_window(gtk_widget_get_screen(window_));
+  const int screenWidth = root != nullptr ? gdk_window_get_width(root) : 0;
+  const int screenHeight = root != nullptr ? gdk_window_get_height(root) : 0;
+  const std::optional<TPlacement> place =
+      PlaceForGeometry(Position, clientWidth_, clientHeight_, screenWidth, screenHeight);
+  if (!place) return;
+  GdkGravity gravity = GDK_GRAVITY_NORTH_WEST;
+  switch (place->gravity) {
+    case TGravity::kNorthWest:
+      break;
+    case TGravity::kNorthEast:
+      gravity = GDK_GRAVITY_NORTH_EAST;
+      break;
+    case TGravity::kSouthWest:
+      gravity = GDK_GRAVITY_SOUTH_WEST;
+      break;
+    case TGravity::kSouthEast:
+      gravity = GDK_GRAVITY_SOUTH_EAST;
+      break;
+  }
+  // The gravity tells the window manager which corner of its frame the position holds.
+  gtk_window_set_gravity(GTK_WINDOW(window_), gravity);
+  gtk_window_move(GTK_WINDOW(window_), place->x, place->y);
 }
 
 void TForm::Close() {
@@ -104,7 +136,7 @@ void TForm::Close() {
 void TForm::ScreenToClient(int screenX, int screenY, int* x, int* y) const {
   int ox = 0;
   int oy = 0;
-  if (client_->window != nullptr) gdk_window_get_origin(client_->window, &ox, &oy);
+  if (GdkWindow* window = gtk_widget_get_window(client_)) gdk_window_get_origin(window, &ox, &oy);
   *x = screenX - ox;
   *y = screenY - oy;
 }
@@ -117,7 +149,7 @@ void TForm::SendToBack(TControl* control) {
 }
 
 void TForm::InvalidateRect(int left, int top, int width, int height) {
-  if (client_->window == nullptr || width <= 0 || height <= 0) return;
+  if (!gtk_widget_get_realized(client_) || width <= 0 || height <= 0) return;
   gtk_widget_queue_draw_area(client_, left, top, width, height);
 }
 
@@ -170,17 +202,15 @@ void TForm::ApplySizeHints() {
                                 static_cast<GdkWindowHints>(mask));
 }
 
-gboolean TForm::OnExpose(GtkWidget* w, GdkEventExpose* e, gpointer self) {
+gboolean TForm::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+  // GTK hands over a context already clipped to the damaged area, in logical pixels; on a
+  // scaled screen its device scale makes every line and glyph sharp at the device's size.
   auto* form = static_cast<TForm*>(self);
-  cairo_t* cr = gdk_cairo_create(w->window);
-  gdk_cairo_region(cr, e->region);
-  cairo_clip(cr);
   cairo_set_source_rgb(cr, RedOf(form->Color), GreenOf(form->Color), BlueOf(form->Color));
   cairo_paint(cr);
   for (TControl* c : form->controls_) {
     if (c->Visible()) c->Paint(cr);
   }
-  cairo_destroy(cr);
   return TRUE;
 }
 
@@ -215,13 +245,31 @@ gboolean TForm::OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
 
 gboolean TForm::OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
   auto* form = static_cast<TForm*>(self);
-  int32_t delta = 0;
-  if (e->direction == GDK_SCROLL_UP) delta = 120;
-  if (e->direction == GDK_SCROLL_DOWN) delta = -120;
-  // Sideways scrolling is a different event and never reaches the wheel handler.
-  if (delta == 0 || !form->OnMouseWheel) return FALSE;
+  int notches = 0;
+  switch (e->direction) {
+    case GDK_SCROLL_UP:
+      notches = form->wheel_.Notch(TWheelDirection::kAway);
+      break;
+    case GDK_SCROLL_DOWN:
+      notches = form->wheel_.Notch(TWheelDirection::kTowards);
+      break;
+    case GDK_SCROLL_SMOOTH:
+      // Sideways deltas are left out: only the vertical part turns the wheel. A touchpad's
+      // gesture that ends short of a notch leaves nothing for the next one.
+      notches = form->wheel_.Smooth(e->delta_y);
+      if (gdk_event_is_scroll_stop_event(reinterpret_cast<GdkEvent*>(e))) form->wheel_.Reset();
+      break;
+    default:
+      // Sideways scrolling never reaches the wheel handler.
+      return FALSE;
+  }
+  if (notches == 0 || !form->OnMouseWheel) return FALSE;
   bool handled = false;
-  RunHandler([&] { form->OnMouseWheel(delta, handled); });
+  // One event of the handler per notch, as a wheel that clicks sends them.
+  const int32_t delta = notches > 0 ? kWheelNotchDelta : -kWheelNotchDelta;
+  for (int n = notches > 0 ? notches : -notches; n > 0; --n) {
+    RunHandler([&] { form->OnMouseWheel(delta, handled); });
+  }
   return handled ? TRUE : FALSE;
 }
 
@@ -231,7 +279,7 @@ gboolean TForm::OnButtonPress(GtkWidget*, GdkEventButton* e, gpointer self) {
   if (e->button == 1) form->pressed_ = true;
   if (e->button == 2) form->middlePressed_ = true;
   if (e->button == 3 && form->popupMenu_ != nullptr) {
-    form->popupMenu_->Popup(e->button, e->time);
+    form->popupMenu_->Popup(reinterpret_cast<const GdkEvent*>(e));
     return TRUE;
   }
   return FALSE;

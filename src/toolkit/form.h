@@ -12,6 +12,7 @@
 #include "toolkit/component.h"
 #include "toolkit/gobject_ptr.h"
 #include "toolkit/hint.h"
+#include "toolkit/wheel.h"
 
 namespace plovik {
 
@@ -126,7 +127,9 @@ class TForm : public TComponent {
 
  private:
   void DoAutoSize();
-  static gboolean OnExpose(GtkWidget* w, GdkEventExpose* e, gpointer self);
+  /// Places the window where Position says, against the screen's size.
+  void PlaceAtPosition();
+  static gboolean OnDraw(GtkWidget* w, cairo_t* cr, gpointer self);
   static gboolean OnDelete(GtkWidget* w, GdkEvent* e, gpointer self);
   static gboolean OnMapEvent(GtkWidget* w, GdkEvent* e, gpointer self);
   static void OnActiveChanged(GObject* w, GParamSpec* p, gpointer self);
@@ -173,6 +176,8 @@ class TForm : public TComponent {
   /// GTK's tooltip window, watched once our label has been in it; cleared if it goes.
   GtkWidget* tooltipWindow_ = nullptr;
   TPopupMenu* popupMenu_ = nullptr;
+  /// What the wheel and the touchpad have scrolled short of a whole notch.
+  TWheel wheel_;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   bool closing_ = false;

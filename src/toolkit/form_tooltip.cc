@@ -4,9 +4,21 @@
 
 #include "toolkit/control.h"
 #include "toolkit/form.h"
+#include "toolkit/mouse.h"
 #include "toolkit/tooltip_layout.h"
 
 namespace plovik {
+namespace {
+
+// The work area of the monitor that holds the screen position (x, y), or the nearest one.
+GdkRectangle MonitorGeometryAt(GtkWidget* widget, int x, int y) {
+  GdkRectangle geometry{0, 0, 0, 0};
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(widget), x, y);
+  if (monitor != nullptr) gdk_monitor_get_geometry(monitor, &geometry);
+  return geometry;
+}
+
+}  // namespace
 
 TForm::HintSource TForm::HintSourceAt(int x, int y, THintInfo& info) const {
   // Like a click, the hint comes from the topmost visible control under the pointer that
@@ -43,12 +55,8 @@ bool TForm::FillHintLabel(GtkWidget* w, GtkTooltip* tooltip, const HintSource& s
   // pointer.
   int ox = 0;
   int oy = 0;
-  gdk_window_get_origin(w->window, &ox, &oy);
-  GdkScreen* screen = gtk_widget_get_screen(w);
-  GdkRectangle monitor{};
-  gdk_screen_get_monitor_geometry(
-      screen, gdk_screen_get_monitor_at_point(screen, ox + info.CursorX, oy + info.CursorY),
-      &monitor);
+  gdk_window_get_origin(gtk_widget_get_window(w), &ox, &oy);
+  const GdkRectangle monitor = MonitorGeometryAt(w, ox + info.CursorX, oy + info.CursorY);
   GtkWidget* label = hintLabel_.get();
   const std::string text =
       WrappedHintText(label, info.Lines, TooltipTextWidth(label, monitor.width));
@@ -114,13 +122,10 @@ gboolean TForm::OnTooltipConfigure(GtkWidget* w, GdkEventConfigure* e, gpointer)
   // GTK keeps a tooltip that fits its monitor on it, but near some edges it tries places
   // above and beside the pointer that do not all fit. Whatever place it chose, the
   // tooltip is moved back onto the monitor under the pointer, its top-left corner first.
-  GdkScreen* screen = gtk_widget_get_screen(w);
   int px = 0;
   int py = 0;
-  gdk_display_get_pointer(gdk_screen_get_display(screen), nullptr, &px, &py, nullptr);
-  GdkRectangle monitor{};
-  gdk_screen_get_monitor_geometry(screen, gdk_screen_get_monitor_at_point(screen, px, py),
-                                  &monitor);
+  TMouse::CursorPos(&px, &py);
+  const GdkRectangle monitor = MonitorGeometryAt(w, px, py);
   int x = std::max(monitor.x, std::min(e->x, monitor.x + monitor.width - e->width));
   const int y = std::max(monitor.y, std::min(e->y, monitor.y + monitor.height - e->height));
   // A tooltip too tall for the room above or below the pointer would now cover it, and the
@@ -128,7 +133,7 @@ gboolean TForm::OnTooltipConfigure(GtkWidget* w, GdkEventConfigure* e, gpointer)
   // it where there is room (right of it the pointer's own shape stands).
   if (x <= px && px < x + e->width && y <= py && py < y + e->height) {
     const int cursor =
-        static_cast<int>(gdk_display_get_default_cursor_size(gdk_screen_get_display(screen)));
+        static_cast<int>(gdk_display_get_default_cursor_size(gtk_widget_get_display(w)));
     if (px - kTooltipPointerGap - e->width >= monitor.x) {
       x = px - kTooltipPointerGap - e->width;
     } else if (px + cursor + e->width <= monitor.x + monitor.width) {

@@ -41,4 +41,27 @@ TGeometryKind ClassifyGeometry(const std::string& text) {
   return TGeometryKind::kPosition;
 }
 
+std::optional<TPlacement> PlaceForGeometry(const std::string& text, int width, int height,
+                                           int screenWidth, int screenHeight) {
+  if (ClassifyGeometry(text) != TGeometryKind::kPosition) return std::nullopt;
+  int x = 0;
+  int y = 0;
+  unsigned int ignoredWidth = 0;
+  unsigned int ignoredHeight = 0;
+  const int mask = XParseGeometry(text.c_str(), &x, &y, &ignoredWidth, &ignoredHeight);
+  const bool fromRight = (mask & XNegative) != 0;
+  const bool fromBottom = (mask & YNegative) != 0;
+  // A negative offset is the distance of the window's far edge from the screen's far edge.
+  TPlacement place{fromRight ? screenWidth - width + x : x, fromBottom ? screenHeight - height + y : y,
+                   TGravity::kNorthWest};
+  if (fromRight && fromBottom) {
+    place.gravity = TGravity::kSouthEast;
+  } else if (fromRight) {
+    place.gravity = TGravity::kNorthEast;
+  } else if (fromBottom) {
+    place.gravity = TGravity::kSouthWest;
+  }
+  return place;
+}
+
 }  // namespace plovik

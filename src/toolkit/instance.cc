@@ -28,10 +28,10 @@ Window PublishedWindow(Window holder, Atom property) {
   unsigned char* data = nullptr;
   // The holder may end between our question and the server's answer: a BadWindow then
   // only means there is nothing to read yet.
-  gdk_error_trap_push();
+  gdk_x11_display_error_trap_push(TheDisplay());
   const int status = XGetWindowProperty(TheXDisplay(), holder, property, 0, 1, False, XA_WINDOW,
                                         &type, &format, &count, &after, &data);
-  const int error = gdk_error_trap_pop();
+  const int error = gdk_x11_display_error_trap_pop(TheDisplay());
   Window published = None;
   if (status == Success && error == 0 && type == XA_WINDOW && format == 32 && count == 1)
     published = *reinterpret_cast<unsigned long*>(data);
@@ -43,7 +43,7 @@ Window PublishedWindow(Window holder, Atom property) {
 
 TInstance::TInstance(const std::string& name)
     : selectionName_("_" + name + "_S" +
-                     std::to_string(gdk_screen_get_number(gdk_screen_get_default()))),
+                     std::to_string(gdk_x11_screen_get_screen_number(gdk_screen_get_default()))),
       windowProperty_("_" + name + "_WINDOW") {
   owner_ = gtk_invisible_new_for_screen(gdk_screen_get_default());
   // A timestamp for the claim comes from a property change on our own window.
@@ -94,10 +94,11 @@ bool TInstance::Activate(unsigned long holder, unsigned int time) {
 }
 
 TInstance::TClaim TInstance::ClaimOrActivate(std::chrono::milliseconds wait) {
-  const Window mine = GDK_WINDOW_XID(owner_->window);
+  GdkWindow* ownWindow = gtk_widget_get_window(owner_);
+  const Window mine = GDK_WINDOW_XID(ownWindow);
   const auto deadline = std::chrono::steady_clock::now() + wait;
   for (;;) {
-    const unsigned int time = gdk_x11_get_server_time(owner_->window);
+    const unsigned int time = gdk_x11_get_server_time(ownWindow);
     const Window holder = TryClaim(time);
     if (holder == mine) return TClaim::kFirst;
     // A holder that names no window yet is still starting: ask again shortly. No holder at
@@ -109,10 +110,11 @@ TInstance::TClaim TInstance::ClaimOrActivate(std::chrono::milliseconds wait) {
 }
 
 void TInstance::Publish(const TForm& form) {
-  GdkWindow* window = form.Handle()->window;
+  GdkWindow* window = gtk_widget_get_window(form.Handle());
   if (window == nullptr) return;
   const unsigned long id = GDK_WINDOW_XID(window);
-  XChangeProperty(TheXDisplay(), GDK_WINDOW_XID(owner_->window), AtomOf(windowProperty_), XA_WINDOW,
+  XChangeProperty(TheXDisplay(), GDK_WINDOW_XID(gtk_widget_get_window(owner_)),
+                  AtomOf(windowProperty_), XA_WINDOW,
                   32, PropModeReplace, reinterpret_cast<const unsigned char*>(&id), 1);
   XFlush(TheXDisplay());
 }

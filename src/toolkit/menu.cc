@@ -26,8 +26,8 @@ TPopupMenu::~TPopupMenu() {
   g_object_unref(menu_);
 }
 
-void TPopupMenu::Popup(unsigned int button, uint32_t time) {
-  gtk_menu_popup(GTK_MENU(menu_), nullptr, nullptr, nullptr, nullptr, button, time);
+void TPopupMenu::Popup(const GdkEvent* trigger) {
+  gtk_menu_popup_at_pointer(GTK_MENU(menu_), trigger);
 }
 
 }  // namespace plovik

@@ -29,8 +29,8 @@ class TPopupMenu : public TComponent {
   TPopupMenu(TComponent* owner, std::string name);
   ~TPopupMenu() override;
 
-  /// Opens the menu for the mouse button `button` pressed at `time`.
-  void Popup(unsigned int button, uint32_t time);
+  /// Opens the menu at the pointer, for the button press `trigger`.
+  void Popup(const GdkEvent* trigger);
   GtkWidget* Menu() const { return menu_; }
 
  private:

@@ -7,7 +7,9 @@ namespace plovik {
 void TMouse::CursorPos(int* x, int* y) {
   *x = 0;
   *y = 0;
-  gdk_display_get_pointer(gdk_display_get_default(), nullptr, x, y, nullptr);
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer != nullptr) gdk_device_get_position(pointer, nullptr, x, y);
 }
 
 }  // namespace plovik

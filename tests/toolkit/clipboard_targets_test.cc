@@ -16,25 +16,9 @@ Targets Offered(std::string_view text) {
   return out;
 }
 
-/// The reply to a request for `target`, as a reader gets it: (type, bytes).
-std::pair<std::string, std::string> Reply(const TextTarget& target, std::string_view text) {
-  GtkSelectionData data{};
-  data.selection = GDK_SELECTION_CLIPBOARD;
-  data.target = gdk_atom_intern(target.name, FALSE);
-  data.length = -1;
-  ServeText(&data, target, text);
-  gchar* type = gdk_atom_name(data.type);
-  std::pair<std::string, std::string> reply{
-      type, data.length < 0 ? std::string()
-                            : std::string(reinterpret_cast<const char*>(data.data),
-                                          static_cast<std::size_t>(data.length))};
-  EXPECT_EQ(data.format, 8) << target.name;
-  g_free(type);
-  g_free(data.data);
-  return reply;
-}
-
-TEST(ClipboardText, EveryTargetOfferedServesExactlyTheBytes) {
+// The bytes each target's reply carries are read back from the running program, target by
+// target, in the click tests; GTK 3 keeps its selection data opaque outside a real request.
+TEST(ClipboardText, OffersOnlyTargetsThatCarryTheBytesUnchanged) {
   const Targets plain = {{"UTF8_STRING", "UTF8_STRING"},
                          {"text/plain;charset=utf-8", "text/plain;charset=utf-8"},
                          {"TEXT", "STRING"},
@@ -70,10 +54,6 @@ TEST(ClipboardText, EveryTargetOfferedServesExactlyTheBytes) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Offered(c.text), c.targets);
     EXPECT_STREQ(TextTargets(c.text).front().name, "UTF8_STRING") << "the preferred target";
-    for (const TextTarget& t : TextTargets(c.text)) {
-      SCOPED_TRACE(t.name);
-      EXPECT_EQ(Reply(t, c.text), std::make_pair(std::string(t.replyType), c.text));
-    }
   }
 }
 

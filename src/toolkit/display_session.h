@@ -1,0 +1,18 @@
+#pragma once
+
+namespace plovik {
+
+/// Sets the process up for the toolkit's start, before the display is opened: X11 first
+/// (keep-above and placing work there, and Wayland sessions run Xwayland), a Wayland display
+/// where no X display opens; and, where no accessibility bus can be reached (no session
+/// bus), the accessibility bridge stays unloaded, so it neither waits for a bus nor warns
+/// about one. Call once, before the toolkit starts.
+void PrepareDisplaySession();
+
+/// The kind of display the toolkit opened.
+enum class TDisplayKind { kX11, kWayland, kOther };
+
+/// Which kind of display is open; kOther before one is.
+TDisplayKind OpenDisplayKind();
+
+}  // namespace plovik
