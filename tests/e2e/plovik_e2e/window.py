@@ -175,7 +175,11 @@ class Window:
                          check=True)
 
     def key(self, *keys):
-        self.session.run(["xdotool", "key", "--window", str(self.wid), *keys], check=True)
+        """Types `keys` as a keyboard does: the window takes the input focus, and the keys
+        come through XTest. (GTK 3 reads keys through the X Input extension and passes over
+        key events that another client sends to the window.)"""
+        self.session.run(["xdotool", "windowfocus", "--sync", str(self.wid)], check=True)
+        self.session.run(["xdotool", "key", "--clearmodifiers", *keys], check=True)
 
     def activate(self):
         self.session.run(["xdotool", "windowactivate", "--sync", str(self.wid)])
