@@ -26,6 +26,9 @@ BOARD_ID = "usb-Example_Maker_Plovik_Test_Board_PLV42-if00-port0"
 # Guards only: each wait ends as soon as what it waits for has happened.
 EVENT_TIMEOUT = 15.0
 FLASH_WAIT = 2.0
+TOOLTIP_TIMEOUT = 20.0
+# The line the row tooltip of a port without a stable link ends with.
+TOOLTIP_LINE = "middle-click copies /dev/ttyUSB"
 # Another Wayland window, to take the focus from the program's.
 OTHER_WINDOW = """
 import gi
@@ -160,6 +163,29 @@ class NativeWayland(NativeCase):
         wait_until(lambda: self.window.node()["name"] == "☑  ttyUSB2", "the notice in the title")
         # Three ports now: the new one on the line between rows 3 and 4.
         self.assertEqual(self.click_and_read(75, 3 + 3 * self.h), b"/dev/ttyUSB2\n")
+
+
+class Tooltips(NativeCase):
+    def test_the_row_tooltip_shows_in_full_where_the_window_opens_and_in_the_corner(self):
+        node = self.window.node()
+        width = node["rect"]["width"]
+        height = node["deco_rect"]["height"] + node["rect"]["height"]
+        corner = (self.session.width - width, self.session.height - height)
+        for place in ("as opened", corner):
+            with self.subTest(place=place):
+                if place != "as opened":
+                    self.session.swaymsg(f"[pid={self.window.pid}] move position {corner[0]} "
+                                         f"{corner[1]}")
+                    wait_until(lambda: (self.window.node()["deco_rect"]["x"],
+                                        self.window.node()["deco_rect"]["y"]) == corner,
+                               "sway moves the window")
+                # Away first, and out of GTK's browse mode, so the tooltip shows afresh.
+                self.session.pointer.move(0, 0)
+                time.sleep(0.6)
+                self.point_at(75, 3 + 2 * self.h)  # the one port, between rows 2 and 3
+                # Read in full: a tooltip cut by the output's edge loses its line's ends.
+                wait_until(lambda: TOOLTIP_LINE in self.window.text_around(300),
+                           "the row's tooltip is read in full", TOOLTIP_TIMEOUT)
 
 
 class OneWindowPerDisplay(NativeCase):

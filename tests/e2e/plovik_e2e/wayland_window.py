@@ -1,6 +1,9 @@
 """The program's window in a sway session without Xwayland, as a Wayland client sees it:
 its place from sway's tree, its pixels from the compositor's screen copy (grim)."""
 
+import os
+import subprocess
+import tempfile
 import time
 
 from .pixels import AQUA, WHITE
@@ -34,6 +37,26 @@ class NativeWindow:
         if shot.returncode != 0:
             raise AssertionError(f"grim: {shot.stderr.decode(errors='replace')}")
         return _ppm_rows(shot.stdout)
+
+    def text_around(self, margin):
+        """What OCR reads on the output within `margin` pixels around the window's client
+        area: light text on GTK's dark tooltips, read negated and enlarged."""
+        x, y, w, h = self.geometry()
+        x0, y0 = max(0, x - margin), max(0, y - margin)
+        x1 = min(self.session.width, x + w + margin)
+        y1 = min(self.session.height, y + h + margin)
+        shot = self.session.wayland_client(["grim", "-g", f"{x0},{y0} {x1 - x0}x{y1 - y0}", "-"])
+        if shot.returncode != 0:
+            raise AssertionError(f"grim: {shot.stderr.decode(errors='replace')}")
+        with tempfile.TemporaryDirectory(prefix="plovik-ocr-") as tmp:
+            png = os.path.join(tmp, "around.png")
+            with open(png, "wb") as f:
+                f.write(shot.stdout)
+            subprocess.run(["convert", png, "-negate", "-filter", "Catrom", "-resize", "200%",
+                            png], check=True, timeout=30)
+            out = subprocess.run(["tesseract", png, "-", "--psm", "11"], capture_output=True,
+                                 text=True, timeout=60)
+        return " ".join(out.stdout.split())
 
     def wait_ready(self, timeout=15.0):
         """Waits for the first activation, seen as the list the first tick after it draws
