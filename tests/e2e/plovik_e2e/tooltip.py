@@ -1,4 +1,4 @@
-"""Tooltips as another X client sees them: GTK+ 2 shows each one in an override-redirect
+"""Tooltips as another X client sees them: GTK shows each one in an override-redirect
 top-level window with no name, so its text is read back by OCR."""
 
 import os
@@ -83,7 +83,8 @@ class TooltipReader:
 
     def read(self, popup):
         """The text of a tooltip window, by OCR of a grey, three times enlarged grab of the
-        part that is on the screen."""
+        part that is on the screen, dark text on light whatever the theme draws (GTK 3's
+        default theme draws light text on dark)."""
         win, geo = popup
         screen = self._dpy.screen()
         left, top = max(0, -geo.x), max(0, -geo.y)
@@ -99,6 +100,8 @@ class TooltipReader:
             row = data[y * stride:y * stride + width * 4]
             grey += bytes((row[i] + row[i + 1] + row[i + 2]) // 3
                           for i in range(0, len(row), 4))
+        if grey and sum(grey) < 128 * len(grey):
+            grey = bytearray(255 - v for v in grey)
         with tempfile.TemporaryDirectory(prefix="plovik-ocr-") as tmp:
             pgm = os.path.join(tmp, "tip.pgm")
             png = os.path.join(tmp, "tip.png")
@@ -106,8 +109,11 @@ class TooltipReader:
                 f.write(b"P5 %d %d 255\n" % (width, height) + bytes(grey))
             subprocess.run(["convert", pgm, "-filter", "Catrom", "-resize", "300%", png],
                            check=True, timeout=30)
+            # One thread: tesseract's own thread pool slows it down many times over on a
+            # loaded machine with few cores.
             out = subprocess.run(["tesseract", png, "-", "--psm", "6"], capture_output=True,
-                                 text=True, timeout=60)
+                                 text=True, timeout=60,
+                                 env=dict(os.environ, OMP_THREAD_LIMIT="1"))
         return out.stdout
 
     def read_at(self, x, y):
