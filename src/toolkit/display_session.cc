@@ -36,6 +36,11 @@ bool AccessibilityBusReachable() {
 
 void PrepareDisplaySession() {
   gdk_set_allowed_backends("x11,wayland");
+  // The window is drawn with cairo alone. Unless told not to, GDK probes OpenGL when it
+  // opens an X display to rank the visuals, which loads the system's GL driver: with Mesa's
+  // software driver that is LLVM, tens of megabytes resident and a slower start, for
+  // nothing here. A user's own setting stays as it is.
+  g_setenv("GDK_GL", "disable", FALSE);
   // The bridge reads this when GTK loads it; a user's own setting stays as it is.
   if (!AccessibilityBusReachable()) g_setenv("NO_AT_BRIDGE", "1", FALSE);
 }
