@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <clocale>
+
 #include "toolkit/form.h"
 
 namespace plovik {
@@ -16,6 +18,26 @@ void TApplication::SetTitle(const std::string& title) {
   if (!title.empty()) g_set_application_name(title.c_str());
 }
 
+GOptionGroup* TApplication::OptionGroup() {
+  // GTK would set the locale here and warn, on two lines, where the C library has no such
+  // locale (as over ssh from a system that sends LC_CTYPE=UTF-8); the terminal modes print
+  // nothing but what they were asked for, so the same call is made quietly, and a locale
+  // that cannot be had leaves "C", as under GTK. Once only: once a parse has begun, GTK
+  // warns at gtk_disable_setlocale().
+  static bool localeSet = false;
+  if (!localeSet) {
+    gtk_disable_setlocale();
+    std::setlocale(LC_ALL, "");
+    localeSet = true;
+  }
+  // FALSE: no display is opened while the options are parsed.
+  return gtk_get_option_group(FALSE);
+}
+
+// After the options were parsed through OptionGroup(), GTK 2.24 and 3.24 alike take
+// nothing more from argv here: gtk_init_check() finds GTK initialized and only opens the
+// default display under the name --display gave; gtk_init() prints GTK's message and exits
+// with status 1 where that fails.
 void TApplication::Initialize(int* argc, char*** argv) { gtk_init(argc, argv); }
 
 void TApplication::Run() {
