@@ -17,6 +17,10 @@ struct Parsed {
   bool terminated = false;        // argv[argc] is null
 };
 
+// The GTK options given are --class and --name, GTK 2's and GTK 3's alike. --display is
+// given once only: GTK keeps its value in a global that each parse overwrites without
+// freeing the one before (the program parses once), and --gtk-module never, as GTK 2 reads
+// a freed list after a second parse.
 Parsed Take(std::vector<std::string> args) {
   args.insert(args.begin(), "plovik");
   std::vector<char*> argv;
@@ -45,9 +49,8 @@ TEST(ParseCommandLine, TakesEachFormAndGtksOwnOptions) {
       {{"--geometry", "-0-0"}, "-0-0", {"plovik"}},
       {{"-geometry", "+0-0"}, "+0-0", {"plovik"}},
       // GTK's options are taken along with ours, with their values in either form.
-      // (--display, --class, --name and --gtk-module are GTK 2's and GTK 3's alike.)
-      {{"--display=:1", "--geometry", "-0+0", "--class=Plovik"}, "-0+0", {"plovik"}},
-      {{"--class", "Plovik", "-geometry", "+0-0", "--display=:1"}, "+0-0", {"plovik"}},
+      {{"--class=Plovik", "--geometry", "-0+0", "--name=plovik"}, "-0+0", {"plovik"}},
+      {{"--class", "Plovik", "-geometry", "+0-0", "--name", "plovik"}, "+0-0", {"plovik"}},
       {{"--geometry=+1+1", "-geometry", "+2+2"}, "+2+2", {"plovik"}},  // the last one wins
       // What no option takes stays: a word, and everything after "--".
       {{"stray", "--geometry=-0+0"}, "-0+0", {"plovik", "stray"}},
@@ -115,7 +118,7 @@ TEST(ParseCommandLine, RefusesAnUnknownOptionInEveryMode) {
       {{"--explain", "--json", "--bogus"}, "unknown option --bogus; see plovik --help"},
       {{"--json", "--bogus"}, "unknown option --bogus; see plovik --help"},
       {{"--help", "--bogus"}, "unknown option --bogus; see plovik --help"},
-      {{"--version", "--display=:1", "--versio"}, "unknown option --versio; see plovik --help"},
+      {{"--version", "--class=Plovik", "--versio"}, "unknown option --versio; see plovik --help"},
   };
   for (const auto& c : cases) {
     const Parsed p = Take(c.args);
@@ -145,7 +148,7 @@ TEST(ParseCommandLine, TakesTheTerminalOptionsAndTheirName) {
       // The name may also come after the options that follow --explain.
       {{"--explain", "--json", "ttyUSB0"}, Mode::kExplain, "ttyUSB0", ReportFormat::kJson},
       {{"--help"}, Mode::kHelp, "", ReportFormat::kText},
-      {{"-h", "--display=:1"}, Mode::kHelp, "", ReportFormat::kText},
+      {{"-h", "--class=Plovik"}, Mode::kHelp, "", ReportFormat::kText},
       {{"--explain", "--help"}, Mode::kHelp, "", ReportFormat::kText},  // help wins
       {{"--version"}, Mode::kVersion, "", ReportFormat::kText},
       {{"--version", "--geometry=-0+0"}, Mode::kVersion, "", ReportFormat::kText},
