@@ -1,5 +1,6 @@
-"""Tooltips as another X client sees them: GTK shows each one in an override-redirect
-top-level window with no name, so its text is read back by OCR."""
+"""Tooltips as another X client sees them: GTK 3 shows each one in an override-redirect
+top-level window of type _NET_WM_WINDOW_TYPE_TOOLTIP, named only after the program, so its
+text is read back by OCR."""
 
 import os
 import subprocess
