@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -82,6 +83,71 @@ TEST(TWheel, GathersDeltasIntoWholeNotches) {
           break;
       }
       EXPECT_EQ(got, step.notches) << "step " << i << " (delta " << step.deltaY << ")";
+    }
+  }
+}
+
+// A pointer with a high-resolution axis reports each turn as a smooth delta and as a notch
+// emulated from it, with the same event time: X11 sends the delta first, GTK's Wayland
+// backend the notch first. Each turn counts once.
+TEST(TWheel, CountsATurnReportedTwiceOnce) {
+  struct Report {
+    enum Kind { kSmooth, kEmulatedAway, kEmulatedTowards, kClick } kind;
+    double deltaY;
+    uint32_t time;
+    int notches;
+  };
+  const auto smooth = [](double deltaY, uint32_t time, int notches) {
+    return Report{Report::kSmooth, deltaY, time, notches};
+  };
+  const auto towards = [](uint32_t time, int notches) {
+    return Report{Report::kEmulatedTowards, 0, time, notches};
+  };
+  const auto away = [](uint32_t time, int notches) {
+    return Report{Report::kEmulatedAway, 0, time, notches};
+  };
+  const struct {
+    const char* what;
+    std::vector<Report> reports;
+  } cases[] = {
+      {"X11: the delta, then the notch of the same turn",
+       {smooth(1.0, 10, -1), towards(10, 0), smooth(1.0, 20, -1), towards(20, 0),
+        smooth(-1.0, 30, 1), away(30, 0)}},
+      {"Wayland: the notch, then the delta, 1.5 a notch there",
+       {towards(10, -1), smooth(1.5, 10, 0), towards(20, -1), smooth(1.5, 20, 0), away(30, 1),
+        smooth(-1.5, 30, 0)}},
+      {"the first turn after the pointer came in: a delta of 0 only sets the axis",
+       {smooth(0.0, 10, 0), towards(10, -1), smooth(1.0, 20, -1), towards(20, 0)}},
+      {"a notch emulated with no delta of its time counts",
+       {smooth(1.0, 10, -1), towards(11, -1), towards(12, -1)}},
+      {"a touchpad's deltas, with a notch emulated where they add up to one",
+       {smooth(0.4, 10, 0), smooth(0.4, 11, 0), smooth(0.4, 12, -1), towards(12, 0),
+        smooth(0.4, 13, 0)}},
+      {"a click of a wheel with no axis counts whatever came at its time",
+       {smooth(1.0, 10, -1), {Report::kClick, 0, 10, -1}}},
+      {"a delta that is no number pairs with nothing", {smooth(kNaN, 10, 0), towards(10, -1)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TWheel wheel;
+    for (size_t i = 0; i < c.reports.size(); ++i) {
+      const Report& r = c.reports[i];
+      int got = 0;
+      switch (r.kind) {
+        case Report::kSmooth:
+          got = wheel.SmoothAt(r.deltaY, r.time);
+          break;
+        case Report::kEmulatedAway:
+          got = wheel.EmulatedNotch(TWheelDirection::kAway, r.time);
+          break;
+        case Report::kEmulatedTowards:
+          got = wheel.EmulatedNotch(TWheelDirection::kTowards, r.time);
+          break;
+        case Report::kClick:
+          got = wheel.Notch(TWheelDirection::kTowards);
+          break;
+      }
+      EXPECT_EQ(got, r.notches) << "report " << i << " at time " << r.time;
     }
   }
 }
