@@ -68,9 +68,10 @@ class TenPorts(FakeTreeCase):
                 self.assertView(first, up, down)
 
     def test_each_wheel_notch_moves_the_view_one_entry(self):
-        # xdotool's clicks of buttons 4 to 7 are what a wheel that clicks sends, one notch
-        # each; GTK 3 may turn a notch into a smooth delta as well, and the view must still
-        # move once. The buttons of a step go in one burst, all sent before any is drawn.
+        # xdotool's clicks of buttons 4 to 7 are what a wheel that clicks sends: on Xvfb,
+        # whose XTest pointer has no scroll axis, one discrete event a notch and no smooth
+        # delta (test_wheel_xwayland has a pointer that sends both). The buttons of a step
+        # go in one burst, all sent before any is drawn.
         steps = [
             ([5], 1, True, True),              # one notch towards the user: one entry on
             ([5, 5, 5], 4, True, True),        # three in a burst: three entries
