@@ -20,6 +20,9 @@ from plovik_e2e.session_bus import (BusPrograms, PrivateSessionBus,  # noqa: E40
 from plovik_e2e.system_bus import HungSystemBus, SOCKET_NAME  # noqa: E402
 from plovik_e2e.xsession import XSession  # noqa: E402
 
+# Where the session bus finds how to start the accessibility bus (package at-spi2-core).
+LAUNCHER_SERVICE = "/usr/share/dbus-1/services/org.a11y.Bus.service"
+
 # A GTK 3 window like the program's, without its care for the bridge.
 BARE_GTK_WINDOW = """
 import gi
@@ -93,8 +96,11 @@ class SessionBus(FakeTreeCase):
         ]
         for what, kind in cases:
             with self.subTest(bus=what):
+                if kind == "launcher" and not os.path.exists(LAUNCHER_SERVICE):
+                    self.skipTest(f"no {LAUNCHER_SERVICE} (package at-spi2-core)")
                 session = self.own_session()
                 if kind == "hung":
+                    # A socket that takes connections and never says a word.
                     bus = HungSystemBus()
                     address = "unix:path=" + os.path.join(bus.dir, SOCKET_NAME)
                 else:
