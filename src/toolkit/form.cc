@@ -83,9 +83,8 @@ void TForm::Show() {
   gtk_widget_realize(window_);
   if (NoBorderIcons) {
     GdkWindow* window = gtk_widget_get_window(window_);
-    gdk_window_set_decorations(
-        window,
-        static_cast<GdkWMDecoration>(GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_RESIZEH));
+    gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(
+                                           GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_RESIZEH));
     gdk_window_set_functions(
         window, static_cast<GdkWMFunction>(GDK_FUNC_MOVE | GDK_FUNC_RESIZE | GDK_FUNC_CLOSE));
   }
@@ -245,19 +244,25 @@ gboolean TForm::OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
 
 gboolean TForm::OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
   auto* form = static_cast<TForm*>(self);
+  auto* event = reinterpret_cast<GdkEvent*>(e);
   int notches = 0;
   switch (e->direction) {
     case GDK_SCROLL_UP:
-      notches = form->wheel_.Notch(TWheelDirection::kAway);
+    case GDK_SCROLL_DOWN: {
+      const TWheelDirection direction =
+          e->direction == GDK_SCROLL_UP ? TWheelDirection::kAway : TWheelDirection::kTowards;
+      // A notch emulated from a smooth axis reaches the window as well as the smooth delta
+      // of the same turn, which the client area asked for: the wheel counts one of them.
+      notches = gdk_event_get_pointer_emulated(event)
+                    ? form->wheel_.EmulatedNotch(direction, e->time)
+                    : form->wheel_.Notch(direction);
       break;
-    case GDK_SCROLL_DOWN:
-      notches = form->wheel_.Notch(TWheelDirection::kTowards);
-      break;
+    }
     case GDK_SCROLL_SMOOTH:
       // Sideways deltas are left out: only the vertical part turns the wheel. A touchpad's
       // gesture that ends short of a notch leaves nothing for the next one.
-      notches = form->wheel_.Smooth(e->delta_y);
-      if (gdk_event_is_scroll_stop_event(reinterpret_cast<GdkEvent*>(e))) form->wheel_.Reset();
+      notches = form->wheel_.SmoothAt(e->delta_y, e->time);
+      if (gdk_event_is_scroll_stop_event(event)) form->wheel_.Reset();
       break;
     default:
       // Sideways scrolling never reaches the wheel handler.

@@ -14,9 +14,13 @@ TOOLTIP_WAIT = 5.0
 
 
 class TooltipReader:
-    def __init__(self, session, window):
+    """The tooltips of `window`, which draws `scale` device pixels for each logical pixel
+    (GDK_SCALE): places on the window are given in logical client pixels."""
+
+    def __init__(self, session, window, scale=1):
         self.session = session
         self.window = window
+        self.scale = scale
         self._dpy = xdisplay.Display(session.display)
         self._root = self._dpy.screen().root
 
@@ -68,10 +72,10 @@ class TooltipReader:
                 if w.id not in getattr(self, "_before", ())]
 
     def rest_at(self, x, y, timeout=TOOLTIP_WAIT, on_screen=True):
-        """Moves the pointer to client (x, y) and waits for a tooltip; returns its window
-        and geometry, or None when none shows within `timeout`. With `on_screen` false a
-        tooltip that sticks out of the screen counts too."""
-        self.window.move_pointer(x, y)
+        """Moves the pointer to logical client (x, y) and waits for a tooltip; returns its
+        window and geometry (in device pixels), or None when none shows within `timeout`.
+        With `on_screen` false a tooltip that sticks out of the screen counts too."""
+        self.window.move_pointer(x * self.scale, y * self.scale)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.new_popups(on_screen):
@@ -83,9 +87,9 @@ class TooltipReader:
         return None
 
     def read(self, popup):
-        """The text of a tooltip window, by OCR of a grey, three times enlarged grab of the
-        part that is on the screen, dark text on light whatever the theme draws (GTK 3's
-        default theme draws light text on dark)."""
+        """The text of a tooltip window, by OCR of a grey grab of the part that is on the
+        screen, enlarged to three times the size of text at scale 1, dark text on light
+        whatever the theme draws (GTK 3's default theme draws light text on dark)."""
         win, geo = popup
         screen = self._dpy.screen()
         left, top = max(0, -geo.x), max(0, -geo.y)
@@ -108,7 +112,8 @@ class TooltipReader:
             png = os.path.join(tmp, "tip.png")
             with open(pgm, "wb") as f:
                 f.write(b"P5 %d %d 255\n" % (width, height) + bytes(grey))
-            subprocess.run(["convert", pgm, "-filter", "Catrom", "-resize", "300%", png],
+            enlarge = f"{300 / self.scale:g}%"
+            subprocess.run(["convert", pgm, "-filter", "Catrom", "-resize", enlarge, png],
                            check=True, timeout=30)
             # One thread: tesseract's own thread pool slows it down many times over on a
             # loaded machine with few cores.
