@@ -16,6 +16,7 @@
 #include "app/window_constants.h"
 #include "toolkit/application.h"
 #include "toolkit/clipboard.h"
+#include "toolkit/display_session.h"
 #include "toolkit/instance.h"
 
 namespace {
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
                    instance->DisplayName().c_str());
       return Finish(0);
   }
+  if (OpenDisplayKind() == TDisplayKind::kWayland)
+    std::fprintf(stderr, "plovik: on Wayland the window cannot stay above other windows\n");
 
   {
     TForm1 form1;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -42,9 +43,35 @@ void ChooseAccessibilityBus() {
   }
 }
 
+// Tokens are opaque to clients; compositors make them short and printable.
+constexpr std::size_t kMostToken = 255;
+
+std::string& TokenFound() {
+  static std::string token;
+  return token;
+}
+
+bool PrintableLine(const char* text) {
+  const std::string_view t(text);
+  if (t.empty() || t.size() > kMostToken) return false;
+  for (char c : t) {
+    if (c <= ' ' || c > '~') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
+const std::string& LaunchActivationToken() { return TokenFound(); }
+
 void PrepareDisplaySession() {
+  // Read before the toolkit starts, which takes DESKTOP_STARTUP_ID out of the environment.
+  // XDG_ACTIVATION_TOKEN is meant for this process alone, so its children never see it.
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* value = g_getenv(name);
+    if (value != nullptr && PrintableLine(value) && TokenFound().empty()) TokenFound() = value;
+  }
+  g_unsetenv("XDG_ACTIVATION_TOKEN");
   gdk_set_allowed_backends("x11,wayland");
   // The window is drawn with cairo alone. Unless told not to, GDK probes OpenGL when it
   // opens an X display to rank the visuals, which loads the system's GL driver: with Mesa's

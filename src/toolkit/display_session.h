@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace plovik {
 
 /// Sets the process up for the toolkit's start, before the display is opened: X11 first
@@ -16,5 +18,11 @@ enum class TDisplayKind { kX11, kWayland, kOther };
 
 /// Which kind of display is open; kOther before one is.
 TDisplayKind OpenDisplayKind();
+
+/// The activation token the launcher handed this start (XDG_ACTIVATION_TOKEN, or
+/// DESKTOP_STARTUP_ID, which the toolkit takes out of the environment when it starts), as
+/// PrepareDisplaySession found it; empty for none, or for one that is not a short line of
+/// printable ASCII. A Wayland compositor lets a window that shows it take the focus.
+const std::string& LaunchActivationToken();
 
 }  // namespace plovik

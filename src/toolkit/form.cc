@@ -4,6 +4,7 @@
 
 #include "os/display_text.h"
 #include "toolkit/control.h"
+#include "toolkit/display_session.h"
 #include "toolkit/geometry.h"
 #include "toolkit/keys.h"
 #include "toolkit/menu.h"
@@ -40,6 +41,12 @@ TForm::TForm(std::string name) : TComponent(nullptr, std::move(name)) {
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&TForm::OnKeyPress), this);
   g_signal_connect(window_, "delete-event", G_CALLBACK(&TForm::OnDelete), this);
   g_signal_connect(window_, "notify::is-active", G_CALLBACK(&TForm::OnActiveChanged), this);
+  // A Wayland window is active once the compositor says so (xdg-shell's "activated"),
+  // whether or not the seat has a keyboard to focus it: GTK makes the window "is-active"
+  // only on keyboard focus, which a seat without a keyboard (a touch screen, a headless
+  // session) never gives.
+  if (OpenDisplayKind() == TDisplayKind::kWayland)
+    g_signal_connect(window_, "window-state-event", G_CALLBACK(&TForm::OnWindowState), this);
   g_signal_connect(window_, "map-event", G_CALLBACK(&TForm::OnMapEvent), this);
 }
 
@@ -81,7 +88,9 @@ void TForm::Show() {
     gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
   }
   gtk_widget_realize(window_);
-  if (NoBorderIcons) {
+  // The Motif hints these set are an X11 convention; a Wayland compositor decorates its
+  // windows as it likes and reads no such request.
+  if (NoBorderIcons && OpenDisplayKind() == TDisplayKind::kX11) {
     GdkWindow* window = gtk_widget_get_window(window_);
     gdk_window_set_decorations(window, static_cast<GdkWMDecoration>(
                                            GDK_DECOR_BORDER | GDK_DECOR_TITLE | GDK_DECOR_RESIZEH));
@@ -133,6 +142,10 @@ void TForm::Close() {
 }
 
 void TForm::ScreenToClient(int screenX, int screenY, int* x, int* y) const {
+  // On Wayland no window knows where it is on the screen: GDK gives the pointer's position
+  // in the surface it is over, shifted by the origin GDK assumes for that surface, and the
+  // same assumed origin here. Over our own window, where clicks come from, the two shifts
+  // cancel and what is left is the position in the client area.
   int ox = 0;
   int oy = 0;
   if (GdkWindow* window = gtk_widget_get_window(client_)) gdk_window_get_origin(window, &ox, &oy);
@@ -230,6 +243,14 @@ gboolean TForm::OnMapEvent(GtkWidget*, GdkEvent*, gpointer self) {
 void TForm::OnActiveChanged(GObject* w, GParamSpec*, gpointer self) {
   auto* form = static_cast<TForm*>(self);
   if (gtk_window_is_active(GTK_WINDOW(w)) && form->OnActivate) RunHandler(form->OnActivate);
+}
+
+gboolean TForm::OnWindowState(GtkWidget*, GdkEventWindowState* e, gpointer self) {
+  auto* form = static_cast<TForm*>(self);
+  if ((e->changed_mask & GDK_WINDOW_STATE_FOCUSED) != 0 &&
+      (e->new_window_state & GDK_WINDOW_STATE_FOCUSED) != 0 && form->OnActivate)
+    RunHandler(form->OnActivate);
+  return FALSE;
 }
 
 gboolean TForm::OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {

@@ -133,6 +133,7 @@ class TForm : public TComponent {
   static gboolean OnDelete(GtkWidget* w, GdkEvent* e, gpointer self);
   static gboolean OnMapEvent(GtkWidget* w, GdkEvent* e, gpointer self);
   static void OnActiveChanged(GObject* w, GParamSpec* p, gpointer self);
+  static gboolean OnWindowState(GtkWidget* w, GdkEventWindowState* e, gpointer self);
   static gboolean OnKeyPress(GtkWidget* w, GdkEventKey* e, gpointer self);
   static gboolean OnScroll(GtkWidget* w, GdkEventScroll* e, gpointer self);
   static gboolean OnButtonPress(GtkWidget* w, GdkEventButton* e, gpointer self);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/control.h"
+#include "toolkit/display_session.h"
 #include "toolkit/form.h"
 #include "toolkit/mouse.h"
 #include "toolkit/tooltip_layout.h"
@@ -10,10 +11,16 @@
 namespace plovik {
 namespace {
 
-// The work area of the monitor that holds the screen position (x, y), or the nearest one.
+// The geometry of the monitor that holds the screen position (x, y), or the nearest one.
+// On Wayland, where positions on the screen are not known, the monitor `widget`'s window
+// is on, which the compositor tells.
 GdkRectangle MonitorGeometryAt(GtkWidget* widget, int x, int y) {
   GdkRectangle geometry{0, 0, 0, 0};
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(gtk_widget_get_display(widget), x, y);
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GdkMonitor* monitor = OpenDisplayKind() == TDisplayKind::kX11 || window == nullptr
+                            ? gdk_display_get_monitor_at_point(display, x, y)
+                            : gdk_display_get_monitor_at_window(display, window);
   if (monitor != nullptr) gdk_monitor_get_geometry(monitor, &geometry);
   return geometry;
 }
@@ -119,6 +126,10 @@ void TForm::OnTooltipHide(GtkWidget*, gpointer self) {
 }
 
 gboolean TForm::OnTooltipConfigure(GtkWidget* w, GdkEventConfigure* e, gpointer) {
+  // On Wayland the tooltip is placed against our window, and the compositor keeps it on
+  // the output, flipping or sliding it as GTK asked; a move of ours in screen positions,
+  // which are not known there, would only throw it off.
+  if (OpenDisplayKind() != TDisplayKind::kX11) return FALSE;
   // GTK keeps a tooltip that fits its monitor on it, but near some edges it tries places
   // above and beside the pointer that do not all fit. Whatever place it chose, the
   // tooltip is moved back onto the monitor under the pointer, its top-left corner first.

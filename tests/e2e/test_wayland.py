@@ -15,11 +15,14 @@ from plovik_e2e.readme import config_line  # noqa: E402
 from plovik_e2e.tooltip import TooltipReader  # noqa: E402
 from plovik_e2e.wayland import SwaySession, sway_available  # noqa: E402
 
+from Xlib import display as xdisplay  # noqa: E402
+
 RESTING_TITLE = "TTY ports :"
 # Guards only: each wait ends as soon as what it waits for has happened.
 EVENT_TIMEOUT = 15.0
 TOOLTIP_TIMEOUT = 10.0
-CLICK_ATTEMPTS = 2
+# Fresh starts of the program, each with its first click.
+FRESH_STARTS = 20
 
 _session = None
 
@@ -64,6 +67,9 @@ class SwayCase(unittest.TestCase):
         self.addCleanup(self.devices.close)
         self.devices.add_usb("ttyUSB0")
         self.h = line_height()
+        self.start_program()
+
+    def start_program(self):
         # Away from where the window opens, so no tooltip shows before a test asks for one.
         self.session.pointer.move(0, 0)
         self.program = Program(self.session, wrapper=self.devices.launcher()).start()
@@ -88,6 +94,29 @@ class SwayCase(unittest.TestCase):
         left, top, _, _ = self.window.geometry()
         self.session.pointer.move(left + x, top + y)
 
+    def point_for_a_click(self, x, y):
+        """The compositor's pointer to client (x, y), arriving there by a motion inside the
+        window, and returns once X clients see it there. When the pointer last left an X
+        window by a motion, sway sent Xwayland that motion as a relative one just before
+        the leave; Xwayland (22.1) keeps it pending, since the frame after the leave finds
+        no window to move in, and applies it at the next button press, which then lands
+        where the pointer was before it moved (the output's corner, here). A motion inside
+        the window carries the pointer's place and flushes the stale one."""
+        left, top, _, _ = self.window.geometry()
+        self.session.pointer.move(left + x + 1, top + y)
+        self.session.pointer.move(left + x, top + y)
+        wait_until(lambda: self.x_pointer_near(x, y), "X clients see the pointer there")
+
+    def x_pointer_near(self, x, y):
+        """Where X clients see the pointer in the window, when within a pixel of (x, y)."""
+        dpy = xdisplay.Display(self.session.display)
+        try:
+            reply = dpy.create_resource_object("window", self.window.wid).query_pointer()
+        finally:
+            dpy.close()
+        seen = (reply.win_x, reply.win_y)
+        return seen if abs(seen[0] - x) <= 1 and abs(seen[1] - y) <= 1 else None
+
 
 class UnderSway(SwayCase):
     def test_floats_at_its_own_size(self):
@@ -99,36 +128,34 @@ class UnderSway(SwayCase):
         self.assertEqual(self.window.geometry()[2:], size)
 
     def test_click_puts_the_path_on_the_wayland_clipboard(self):
-        self.session.wl_copy(SENTINEL)
         self.session.wl_copy("primary-" + SENTINEL, primary=True)
+        # The first click after each of many fresh starts: each one copies.
+        for start in range(FRESH_STARTS):
+            with self.subTest(start=start):
+                if start > 0:
+                    self.program.stop()
+                    self.start_program()
+                self.assertEqual(self.first_click_copy(), b"/dev/ttyUSB0\n")
+        self.assertEqual(self.session.wl_paste(primary=True),
+                         ("primary-" + SENTINEL).encode(), "the primary selection is untouched")
+
+    def first_click_copy(self):
+        """Clicks the one port once (between rows 2 and 3) over a sentinel on the clipboard;
+        what a Wayland program pastes then."""
+        self.session.wl_copy(SENTINEL)
         wait_until(lambda: self.session.wl_paste() == SENTINEL.encode(),
                    "the sentinel reaches the clipboard")
         # And the X side: until Xwayland has made the compositor's proxy the clipboard's
         # owner, a click may come first, and the X server then drops the program's claim as
         # older than the proxy's.
         wait_until(lambda: self.x_clipboard() == SENTINEL, "the sentinel reaches X clients")
-        # The one port, between rows 2 and 3. Twice in all, and said when so: in two full
-        # sanitized runs the first click's copy never came (X clients still saw the
-        # sentinel), which no run alone has shown; the window's place is read again first.
-        copied = None
-        for attempt in range(CLICK_ATTEMPTS):
-            before = self.window.geometry()
-            self.point_at(75, 3 + 2 * self.h)
-            self.session.pointer.click()
-            try:
-                copied = wait_until(lambda: self.pasted_other_than(SENTINEL.encode()),
-                                    "the click's copy reaches a Wayland program",
-                                    EVENT_TIMEOUT / CLICK_ATTEMPTS)
-                break
-            except AssertionError as e:
-                note = (f"{e}; X clients see {self.x_clipboard()!r}; the window at {before} "
-                        f"before the click, {self.window.geometry()} after")
-                if attempt + 1 == CLICK_ATTEMPTS:
-                    raise AssertionError(note) from None
-                print(f"click {attempt + 1} copied nothing: {note}", file=sys.stderr)
-        self.assertEqual(copied, b"/dev/ttyUSB0\n")
-        self.assertEqual(self.session.wl_paste(primary=True),
-                         ("primary-" + SENTINEL).encode(), "the primary selection is untouched")
+        self.point_for_a_click(75, 3 + 2 * self.h)
+        self.session.pointer.click()
+        try:
+            return wait_until(lambda: self.pasted_other_than(SENTINEL.encode()),
+                              "the click's copy reaches a Wayland program")
+        except AssertionError as e:
+            raise AssertionError(f"{e}; X clients see {self.x_clipboard()!r}") from None
 
     def x_clipboard(self):
         """What an X client of the session pastes, or None when nothing is offered."""

@@ -23,7 +23,7 @@ ALLOWED = {
     "view": ({"words", "facts", "ports", "os"}, {"toolkit/keys.h", "watch/port_events.h"}),
     "report": ({"words", "fixes", "facts", "ports", "os"}, {"bus/modem_ports.h"}),
     "sound": ({"os"}, set()),
-    "toolkit": (set(), {"os/display_text.h", "os/glib_owner.h"}),
+    "toolkit": (set(), {"os/display_text.h", "os/glib_owner.h", "os/unique_fd.h"}),
 }
 # app ties the rooms together and may include any of them.
 FREE = {"app"}

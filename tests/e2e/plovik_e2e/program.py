@@ -47,8 +47,10 @@ class Program:
 
     def start(self):
         # A new window is centred, often right under where an earlier test left the pointer;
-        # resting there would open a tooltip over the window and into its pixels.
-        self.session.run(["xdotool", "mousemove", "0", "0"], check=True)
+        # resting there would open a tooltip over the window and into its pixels. (A session
+        # without an X display moves its own pointer.)
+        if self.session.display is not None:
+            self.session.run(["xdotool", "mousemove", "0", "0"], check=True)
         self._out = open(os.devnull, "wb") if self._stdout_target is None else None
         stdout = self._stdout_target if self._stdout_target is not None else self._out
         self._err_path = os.path.join(self.env["HOME"], f"stderr-{time.monotonic_ns()}")

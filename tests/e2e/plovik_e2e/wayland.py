@@ -1,9 +1,10 @@
-"""A headless sway session with Xwayland, for the length of a test module.
+"""A headless sway session, with Xwayland or without, for the length of a test module.
 
 sway refuses to run as root, so it runs as an unprivileged user with a runtime folder of
 its own. Its seat has no input devices; `Pointer` adds one through the wlr virtual-pointer
 protocol, so clicks and motion reach the programs through the compositor as a mouse's
-would. X clients (the program, xprop) reach the session's Xwayland like any X display.
+would. X clients (the program, xprop) reach the session's Xwayland like any X display;
+without Xwayland the program runs as a Wayland client of its own.
 """
 
 import glob
@@ -56,12 +57,15 @@ class SwaySession:
     """Starts sway headless on an output of `width` x `height` with Xwayland started at once,
     waits until its IPC, its Wayland socket and its X display answer, and adds a pointer.
     Offers what the X session offers the program (display, client_env, run) and the
-    session's own tools (swaymsg, wayland clients, the pointer). Use as a context manager."""
+    session's own tools (swaymsg, wayland clients, the pointer). With `xwayland` false sway
+    runs no X server at all (`display` stays None) and client_env is a Wayland client's.
+    Use as a context manager."""
 
-    def __init__(self, width=1024, height=768, config_lines=()):
+    def __init__(self, width=1024, height=768, config_lines=(), xwayland=True):
         self.width = width
         self.height = height
         self.config_lines = list(config_lines)
+        self.xwayland = xwayland
         self.display = None
         self.env = None
         self.pointer = None
@@ -91,10 +95,11 @@ class SwaySession:
         # it has bound the Xwayland sockets.
         names = os.path.join(self.runtime_dir, "names")
         config = os.path.join(self.user_home, "config")
+        wanted = ("WAYLAND_DISPLAY", "DISPLAY") if self.xwayland else ("WAYLAND_DISPLAY",)
         with open(config, "w") as f:
-            f.write("xwayland force\n"
+            f.write(("xwayland force\n" if self.xwayland else "xwayland disable\n") +
                     f"output HEADLESS-1 resolution {self.width}x{self.height} position 0 0\n"
-                    f"exec printenv WAYLAND_DISPLAY DISPLAY > {names}.part"
+                    f"exec printenv {' '.join(wanted)} > {names}.part"
                     f" && mv {names}.part {names}\n")
             for line in self.config_lines:
                 f.write(line + "\n")
@@ -112,17 +117,19 @@ class SwaySession:
                     lines = f.read().split()
             except FileNotFoundError:
                 return None
-            return lines if len(lines) == 2 else None
+            return lines if len(lines) == len(wanted) else None
 
-        self.wayland_display, self.display = _wait_for(read_names, "the session's names",
-                                                       proc=self._sway)
+        names_read = _wait_for(read_names, "the session's names", proc=self._sway)
+        self.wayland_display = names_read[0]
+        self.display = names_read[1] if self.xwayland else None
         self.swaysock = _wait_for(
             lambda: (glob.glob(os.path.join(self.runtime_dir, "sway-ipc.*.sock")) or [None])[0],
             "sway's IPC socket", proc=self._sway)
         _wait_for(lambda: self.swaymsg("-t", "get_version", check=False) is not None,
                   "sway's IPC", proc=self._sway)
         # Xwayland lets in only its own user: the program and the X tools run as root.
-        _wait_for(self._let_root_in, "Xwayland", proc=self._sway)
+        if self.xwayland:
+            _wait_for(self._let_root_in, "Xwayland", proc=self._sway)
         self.env = self.client_env()
         self.pointer = Pointer(self)
 
@@ -150,8 +157,17 @@ class SwaySession:
         return env
 
     def client_env(self, extra=None):
-        """The environment of an X client of the session's Xwayland, as on an X session."""
-        return x_client_env(self.display, self._home, extra)
+        """The environment of an X client of the session's Xwayland, as on an X session; in
+        a session without Xwayland, of a Wayland client run as root: no DISPLAY, the
+        session's WAYLAND_DISPLAY and runtime folder (root may use another user's)."""
+        if self.xwayland:
+            return x_client_env(self.display, self._home, extra)
+        env = x_client_env(None, self._home)
+        del env["DISPLAY"]
+        env.update({"WAYLAND_DISPLAY": self.wayland_display, "XDG_RUNTIME_DIR": self.runtime_dir})
+        if extra:
+            env.update(extra)
+        return env
 
     def run(self, args, **kwargs):
         """Runs an X client on the session's Xwayland."""

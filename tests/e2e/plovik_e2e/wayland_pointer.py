@@ -7,6 +7,7 @@ import subprocess
 
 # Buttons as the kernel's input codes name them.
 BTN_LEFT = 0x110
+BTN_MIDDLE = 0x112
 # A guard only: the compositor answers each request at once.
 ANSWER_TIMEOUT = 30.0
 
@@ -49,6 +50,18 @@ class Pointer:
 
     def click(self, button=BTN_LEFT):
         self._send(f"click {button}")
+
+    def scroll(self, value):
+        """A touchpad's vertical scroll by `value` (axis units, positive towards the user)."""
+        self._send(f"scroll {value!r}")
+
+    def scroll_stop(self):
+        """The end of a touchpad's scroll gesture."""
+        self._send("scroll-stop")
+
+    def wheel(self, value, discrete):
+        """One turn of a clicking wheel: `discrete` steps, `value` axis units in all."""
+        self._send(f"wheel {value!r} {discrete}")
 
     def close(self):
         if self._proc.poll() is None:

@@ -8,6 +8,11 @@
  *   press B        button B (a Linux input code: 272 left, 273 right, 274 middle)
  *   release B
  *   click B        press and release
+ *   scroll V       a touchpad's vertical scroll of V (a decimal number, sent as wl_fixed)
+ *                  in one frame: source finger, one axis event
+ *   scroll-stop    the end of a touchpad's scroll: source finger, an axis stop
+ *   wheel V D      one turn of a wheel that clicks: source wheel, axis V with D discrete
+ *                  steps (D > 0 towards the user, as the axis's positive direction)
  * End of input removes the pointer and ends with status 0. */
 #include <stdint.h>
 #include <stdio.h>
@@ -54,10 +59,33 @@ static void button(struct zwlr_virtual_pointer_v1* pointer, uint32_t code, uint3
   zwlr_virtual_pointer_v1_frame(pointer);
 }
 
+static void scroll(struct zwlr_virtual_pointer_v1* pointer, uint32_t source, double value,
+                   int discrete) {
+  const uint32_t axis = WL_POINTER_AXIS_VERTICAL_SCROLL;
+  zwlr_virtual_pointer_v1_axis_source(pointer, source);
+  if (source == WL_POINTER_AXIS_SOURCE_WHEEL) {
+    zwlr_virtual_pointer_v1_axis_discrete(pointer, now_ms(), axis, wl_fixed_from_double(value),
+                                          discrete);
+  } else {
+    zwlr_virtual_pointer_v1_axis(pointer, now_ms(), axis, wl_fixed_from_double(value));
+  }
+  zwlr_virtual_pointer_v1_frame(pointer);
+}
+
 /* Carries out one command line; 0 on success, -1 for a line it does not understand. */
 static int run_command(struct zwlr_virtual_pointer_v1* pointer, const char* line) {
   unsigned x, y, w, h, code;
-  if (sscanf(line, "move %u %u %u %u", &x, &y, &w, &h) == 4 && w > 0 && h > 0) {
+  double value;
+  int discrete;
+  if (strcmp(line, "scroll-stop\n") == 0) {
+    zwlr_virtual_pointer_v1_axis_source(pointer, WL_POINTER_AXIS_SOURCE_FINGER);
+    zwlr_virtual_pointer_v1_axis_stop(pointer, now_ms(), WL_POINTER_AXIS_VERTICAL_SCROLL);
+    zwlr_virtual_pointer_v1_frame(pointer);
+  } else if (sscanf(line, "scroll %lf", &value) == 1) {
+    scroll(pointer, WL_POINTER_AXIS_SOURCE_FINGER, value, 0);
+  } else if (sscanf(line, "wheel %lf %d", &value, &discrete) == 2) {
+    scroll(pointer, WL_POINTER_AXIS_SOURCE_WHEEL, value, discrete);
+  } else if (sscanf(line, "move %u %u %u %u", &x, &y, &w, &h) == 4 && w > 0 && h > 0) {
     zwlr_virtual_pointer_v1_motion_absolute(pointer, now_ms(), x, y, w, h);
     zwlr_virtual_pointer_v1_frame(pointer);
   } else if (sscanf(line, "press %u", &code) == 1) {
