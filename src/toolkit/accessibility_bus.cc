@@ -83,7 +83,7 @@ std::optional<std::string> SessionBusAddress() {
   const char* runtime = g_getenv("XDG_RUNTIME_DIR");
   if (runtime == nullptr || *runtime == '\0') return std::nullopt;
   const std::string socket = std::string(runtime) + "/bus";
-  struct stat st {};
+  struct stat st = {};
   if (stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return std::nullopt;
   StringOwner escaped(g_dbus_address_escape_value(socket.c_str()));
   return "unix:path=" + std::string(escaped.get());
