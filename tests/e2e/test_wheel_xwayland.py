@@ -10,37 +10,24 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import line_height  # noqa: E402
-from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
+from plovik_e2e.fakedev import FakeDevices  # noqa: E402
 from plovik_e2e.listview import ListReader  # noqa: E402
 from plovik_e2e.program import Program  # noqa: E402
-from plovik_e2e.wayland import SwaySession, sway_available  # noqa: E402
+from plovik_e2e.wayland import SwayModule  # noqa: E402
 
 # Enough for every step below to stay clear of both ends, where a notch too many is lost.
 PORTS = [f"ttyUSB{n}" for n in range(12)]
 # sway's names for a notch of the wheel towards and away from the user.
 TOWARDS, AWAY = "button5", "button4"
 
-_session = None
-
-
-def setUpModule():
-    global _session
-    for ok, why in (namespaces_available(), sway_available()):
-        if not ok:
-            raise unittest.SkipTest(why)
-    _session = SwaySession().__enter__()
-
-
-def tearDownModule():
-    global _session
-    if _session is not None:
-        _session.__exit__(None, None, None)
-        _session = None
+_sway = SwayModule()
+setUpModule = _sway.set_up
+tearDownModule = _sway.tear_down
 
 
 class XwaylandWheel(unittest.TestCase):
     def setUp(self):
-        self.session = _session
+        self.session = _sway.session
         self.devices = FakeDevices()
         self.addCleanup(self.devices.close)
         for name in PORTS:

@@ -4,13 +4,12 @@ in the process tree."""
 
 import ctypes
 import os
-import select
 import shutil
 import signal
-import subprocess
 import tempfile
 
 from .program import descendants
+from .system_bus import start_dbus_daemon
 
 # The accessibility launcher and the registry, by the names the kernel keeps (15 bytes).
 BUS_PROGRAMS = {"dbus-daemon", "dbus-launch", "at-spi-bus-laun", "at-spi2-registr"}
@@ -43,7 +42,6 @@ class PrivateSessionBus:
         self.dir = tempfile.mkdtemp(prefix="plovik-session-bus-")
         socket_path = os.path.join(self.dir, "bus")
         self.address = "unix:path=" + socket_path
-        read, write = os.pipe()
         if launcher:
             command = ["dbus-daemon", "--session", "--nofork", "--nosyslog",
                        "--address=" + self.address]
@@ -52,23 +50,16 @@ class PrivateSessionBus:
             with open(config, "w") as f:
                 f.write(BARE_CONFIG.format(socket=socket_path))
             command = ["dbus-daemon", "--config-file=" + config, "--nofork", "--nosyslog"]
-        self.proc = subprocess.Popen(command + [f"--print-address={write}"], env=env,
-                                     pass_fds=(write,), stdin=subprocess.DEVNULL,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        # The address is printed once the daemon listens.
-        with os.fdopen(read) as printed:
-            ready, _, _ = select.select([printed], [], [], 20)
-            line = printed.readline() if ready else ""
-        if not line.strip():
-            self.close()
-            raise RuntimeError("dbus-daemon did not start")
+        self.proc = start_dbus_daemon(command, env=env, on_failure=self.close_dir)
+
+    def close_dir(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
 
     def close(self):
         if self.proc.poll() is None:
             self.proc.terminate()
             self.proc.wait(timeout=10)
-        shutil.rmtree(self.dir, ignore_errors=True)
+        self.close_dir()
 
 
 def _connect(address):
