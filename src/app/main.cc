@@ -1,6 +1,7 @@
 // Plovik: an always-on-top window listing the serial ports the user can open.
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -46,21 +47,25 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "plovik: cannot open %s: %s\n", kNullDevice, std::strerror(errno));
       return 1;
   }
-  // The command line is read where the toolkit reads its own options, before the display is
-  // opened. The terminal options answer without the banner and without a display.
+  // The command line is read, GTK's options with it, before anything is written and before
+  // the display is opened: a command line the program cannot follow is told in one line,
+  // with no banner. The terminal options answer without the banner and without a display.
   Options options;
   std::string problem;
-  const bool understood = TakeOwnOptions(&argc, argv, &options, &problem);
-  if (understood && options.mode != Mode::kWindow) return RunTerminalMode(options);
+  if (!ParseCommandLine(&argc, &argv, &options, &problem)) {
+    std::fprintf(stderr, "plovik: %s\n", problem.c_str());
+    return kUsageStatus;
+  }
+  if (options.mode != Mode::kWindow) {
+    // Reading GTK's options readied GTK, which ignores SIGPIPE from then on; a report piped
+    // into `head` ends quietly, as any terminal program's output does.
+    std::signal(SIGPIPE, SIG_DFL);
+    return RunTerminalMode(options);
+  }
   // The banner goes out before the display is touched, so it is there even without one.
   if (!WriteBanner(stdout)) {
     std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));
     return 1;
-  }
-  // A command line the program cannot follow is told after the banner, as a bad --display is.
-  if (!understood) {
-    std::fprintf(stderr, "plovik: %s\n", problem.c_str());
-    return Finish(kUsageStatus);
   }
   Application().SetTitle("");
   Application().Initialize(&argc, &argv);

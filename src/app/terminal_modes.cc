@@ -16,23 +16,6 @@
 namespace plovik {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: plovik [--geometry POSITION] [GTK OPTIONS]\n"
-    "       plovik --explain [NAME] [--json]\n"
-    "       plovik --help | --version\n"
-    "\n"
-    "Without options, opens a small always-on-top window listing the serial ports you can\n"
-    "open; its tooltips say which device a port is, who holds it and why a TTY is not listed.\n"
-    "\n"
-    "  --geometry POSITION  where the window opens, such as -0+0 (the top right corner)\n"
-    "  --explain [NAME]     print what the tooltips know, and udev rules ready to install:\n"
-    "                       every port, or only the port NAME (ttyUSB0, /dev/ttyUSB0 or a\n"
-    "                       link to it such as /dev/serial/by-id/...); needs no display\n"
-    "                       and never opens a port\n"
-    "  --json               with --explain: the same as JSON, for scripts\n"
-    "  -h, --help           print this help\n"
-    "  --version            print the version\n";
-
 int Written(bool ok) {
   if (ok && std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
   std::fprintf(stderr, "plovik: cannot write to standard output: %s\n", std::strerror(errno));
@@ -69,7 +52,7 @@ int RunTerminalMode(const Options& options) {
     case Mode::kExplain:
       return Explain(options);
     case Mode::kHelp:
-      return Written(std::fputs(kUsage, stdout) >= 0);
+      return Written(std::fputs(HelpText().c_str(), stdout) >= 0);
     case Mode::kVersion:
       return Written(std::printf("plovik %s\n", PLOVIK_VERSION) >= 0);
     case Mode::kWindow:

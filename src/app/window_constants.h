@@ -26,7 +26,8 @@ inline constexpr int kInstanceWaitMilliseconds = 5000;
 // one that answers takes a few milliseconds.
 inline constexpr int kClipboardHandOverMilliseconds = 2000;
 
-// The one option of the program's own: where the window opens.
+// The program's own options, as a user writes them; GOption knows the long ones by their
+// names without the two dashes. Where the window opens (X programs spell it -geometry):
 inline constexpr const char* kGeometryOption = "--geometry";
 inline constexpr const char* kGeometryShortOption = "-geometry";
 // The options that answer in the terminal and never open the display.
@@ -35,5 +36,7 @@ inline constexpr const char* kJsonOption = "--json";
 inline constexpr const char* kHelpOption = "--help";
 inline constexpr const char* kHelpShortOption = "-h";
 inline constexpr const char* kVersionOption = "--version";
+// What a refused option is told with, after its name: where to read what there is.
+inline constexpr const char* kSeeHelp = "; see plovik --help";
 
 }  // namespace plovik

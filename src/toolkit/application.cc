@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <clocale>
+
 #include "toolkit/display_session.h"
 #include "toolkit/form.h"
 
@@ -17,8 +19,37 @@ void TApplication::SetTitle(const std::string& title) {
   if (!title.empty()) g_set_application_name(title.c_str());
 }
 
-void TApplication::Initialize(int* argc, char*** argv) {
+namespace {
+
+// What comes before the toolkit reads anything, once. GTK would set the locale itself and
+// warn, on two lines, where the C library has no such locale (as over ssh from a system
+// that sends LC_CTYPE=UTF-8); the terminal modes print nothing but what they were asked
+// for, so the same call is made quietly, and a locale that cannot be had leaves "C", as
+// under GTK. Once only: once a parse has begun, GTK warns at gtk_disable_setlocale(). GDK
+// reads its settings from the environment when the parse begins.
+void PrepareToolkit() {
+  static bool prepared = false;
+  if (prepared) return;
+  prepared = true;
+  gtk_disable_setlocale();
+  std::setlocale(LC_ALL, "");
   PrepareDisplaySession();
+}
+
+}  // namespace
+
+GOptionGroup* TApplication::OptionGroup() {
+  PrepareToolkit();
+  // FALSE: no display is opened while the options are parsed.
+  return gtk_get_option_group(FALSE);
+}
+
+// After the options were parsed through OptionGroup(), GTK takes nothing more from argv
+// here: gtk_init_check() finds GTK initialized and only opens the default display under the
+// name --display gave; gtk_init() prints GTK's message and exits with status 1 where that
+// fails.
+void TApplication::Initialize(int* argc, char*** argv) {
+  PrepareToolkit();
   gtk_init(argc, argv);
 }
 

@@ -108,8 +108,7 @@ TClipboard::THandOver TClipboard::HandToManager(std::chrono::milliseconds wait) 
   const gulong handler = g_signal_connect(requestor.get(), "selection-notify-event",
                                           G_CALLBACK(&OnManagerAnswer), &request);
   gdk_display_store_clipboard(display, gtk_widget_get_window(requestor.get()), GDK_CURRENT_TIME,
-                              targets.data(),
-                              static_cast<gint>(targets.size()));
+                              targets.data(), static_cast<gint>(targets.size()));
   // The manager asks us for each format while we wait here: the default main context, in
   // which GTK answers selection requests, keeps running.
   const guint timeout = g_timeout_add(static_cast<guint>(wait.count()), &OnManagerSilent, &request);

@@ -1,8 +1,8 @@
 #include "toolkit/display_session.h"
 
 #include <gdk/gdk.h>
-#include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +13,8 @@
 #include <gdk/gdkwayland.h>
 #endif
 
+#include "toolkit/accessibility_bus.h"
+
 namespace plovik {
 namespace {
 
@@ -21,16 +23,24 @@ bool IsSet(const char* name) {
   return value != nullptr && *value != '\0';
 }
 
-// Whether the accessibility bridge could find its bus: given outright, or through a session
-// bus, named or at its usual place. Without one the bridge would try to start a session bus
-// (an autolaunch under X) and warn "Couldn't connect to accessibility bus" on stderr.
-bool AccessibilityBusReachable() {
-  if (IsSet("AT_SPI_BUS_ADDRESS") || IsSet("DBUS_SESSION_BUS_ADDRESS")) return true;
-  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || *runtime == '\0') return false;
-  const std::string socket = std::string(runtime) + "/bus";
-  struct stat st {};
-  return stat(socket.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+// GTK loads the accessibility bridge as it starts, and the bridge looks for its bus on its
+// own: without a session bus it has one started (an autolaunch under X), where the session
+// bus knows no accessibility bus it warns on stderr, and a session bus that takes the
+// connection and never answers holds the start for ever. So the question is asked first,
+// with a bounded wait, and the answer handed over through what the bridge reads before
+// anything else: the bus's address in AT_SPI_BUS_ADDRESS, or NO_AT_BRIDGE where there is no
+// answer. A user's own setting of either stays as it is.
+void ChooseAccessibilityBus() {
+  if (IsSet("NO_AT_BRIDGE") || IsSet("AT_SPI_BUS_ADDRESS")) return;
+  std::optional<std::string> address;
+  if (const std::optional<std::string> session = SessionBusAddress()) {
+    address = AskAccessibilityBusAddress(*session, kAccessibilityBusWaitMs);
+  }
+  if (address) {
+    g_setenv("AT_SPI_BUS_ADDRESS", address->c_str(), TRUE);
+  } else {
+    g_setenv("NO_AT_BRIDGE", "1", TRUE);
+  }
 }
 
 // Tokens are opaque to clients; compositors make them short and printable.
@@ -63,8 +73,12 @@ void PrepareDisplaySession() {
   }
   g_unsetenv("XDG_ACTIVATION_TOKEN");
   gdk_set_allowed_backends("x11,wayland");
-  // The bridge reads this when GTK loads it; a user's own setting stays as it is.
-  if (!AccessibilityBusReachable()) g_setenv("NO_AT_BRIDGE", "1", FALSE);
+  // The window is drawn with cairo alone. Unless told not to, GDK probes OpenGL when it
+  // opens an X display to rank the visuals, which loads the system's GL driver: with Mesa's
+  // software driver that is LLVM, tens of megabytes resident and a slower start, for
+  // nothing here. A user's own setting stays as it is.
+  g_setenv("GDK_GL", "disable", FALSE);
+  ChooseAccessibilityBus();
 }
 
 TDisplayKind OpenDisplayKind() {

@@ -6,9 +6,11 @@ namespace plovik {
 
 /// Sets the process up for the toolkit's start, before the display is opened: X11 first
 /// (keep-above and placing work there, and Wayland sessions run Xwayland), a Wayland display
-/// where no X display opens; and, where no accessibility bus can be reached (no session
-/// bus), the accessibility bridge stays unloaded, so it neither waits for a bus nor warns
-/// about one. Call once, before the toolkit starts.
+/// where no X display opens; and the accessibility bridge gets the address of the
+/// accessibility bus, asked of the session bus with a bounded wait, or, where there is no
+/// answer (no session bus, none that knows an accessibility bus, none that answers in
+/// kAccessibilityBusWaitMs), stays unloaded, so it neither starts a bus, waits for one nor
+/// warns about one. Call once, before the toolkit starts.
 void PrepareDisplaySession();
 
 /// The kind of display the toolkit opened.

@@ -263,38 +263,26 @@ gboolean TForm::OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
   return FALSE;
 }
 
-namespace {
-
-bool IsMouse(GdkDevice* device) {
-  return device != nullptr && gdk_device_get_source(device) == GDK_SOURCE_MOUSE;
-}
-
-}  // namespace
-
 gboolean TForm::OnScroll(GtkWidget*, GdkEventScroll* e, gpointer self) {
   auto* form = static_cast<TForm*>(self);
   auto* event = reinterpret_cast<GdkEvent*>(e);
   int notches = 0;
   switch (e->direction) {
     case GDK_SCROLL_UP:
-    case GDK_SCROLL_DOWN:
-      form->emulatedNotchAt_.reset();
-      if (gdk_event_get_pointer_emulated(event)) form->emulatedNotchAt_ = e->time;
-      notches = form->wheel_.Notch(e->direction == GDK_SCROLL_UP ? TWheelDirection::kAway
-                                                                 : TWheelDirection::kTowards);
+    case GDK_SCROLL_DOWN: {
+      const TWheelDirection direction =
+          e->direction == GDK_SCROLL_UP ? TWheelDirection::kAway : TWheelDirection::kTowards;
+      // A notch emulated from a smooth axis reaches the window as well as the smooth delta
+      // of the same turn, which the client area asked for: the wheel counts one of them.
+      notches = gdk_event_get_pointer_emulated(event)
+                    ? form->wheel_.EmulatedNotch(direction, e->time)
+                    : form->wheel_.Notch(direction);
       break;
+    }
     case GDK_SCROLL_SMOOTH:
-      // On Wayland a wheel that clicks reports each notch twice in one frame: as a notch,
-      // which GDK marks emulated and hands over first, and as a smooth delta of a tenth of
-      // the compositor's axis value, which for many mice (15 a notch) is 1.5. The notch
-      // has been counted; the delta is its echo.
-      if (form->emulatedNotchAt_ == e->time && IsMouse(gdk_event_get_source_device(event))) {
-        form->emulatedNotchAt_.reset();
-        return FALSE;
-      }
       // Sideways deltas are left out: only the vertical part turns the wheel. A touchpad's
       // gesture that ends short of a notch leaves nothing for the next one.
-      notches = form->wheel_.Smooth(e->delta_y);
+      notches = form->wheel_.SmoothAt(e->delta_y, e->time);
       if (gdk_event_is_scroll_stop_event(event)) form->wheel_.Reset();
       break;
     default:

@@ -179,8 +179,6 @@ class TForm : public TComponent {
   TPopupMenu* popupMenu_ = nullptr;
   /// What the wheel and the touchpad have scrolled short of a whole notch.
   TWheel wheel_;
-  /// The time of the last notch GDK emulated, until its smooth echo has come.
-  std::optional<uint32_t> emulatedNotchAt_;
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   bool closing_ = false;

@@ -52,8 +52,8 @@ std::optional<TPlacement> PlaceForGeometry(const std::string& text, int width, i
   const bool fromRight = (mask & XNegative) != 0;
   const bool fromBottom = (mask & YNegative) != 0;
   // A negative offset is the distance of the window's far edge from the screen's far edge.
-  TPlacement place{fromRight ? screenWidth - width + x : x, fromBottom ? screenHeight - height + y : y,
-                   TGravity::kNorthWest};
+  TPlacement place{fromRight ? screenWidth - width + x : x,
+                   fromBottom ? screenHeight - height + y : y, TGravity::kNorthWest};
   if (fromRight && fromBottom) {
     place.gravity = TGravity::kSouthEast;
   } else if (fromRight) {

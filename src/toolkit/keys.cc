@@ -34,8 +34,10 @@ uint16_t VirtualKeyOf(unsigned int keyval) {
       break;
   }
   // Letters and digits keep their upper-case ASCII code, as virtual keys do.
-  if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return static_cast<uint16_t>(keyval - GDK_KEY_a + 'A');
-  if ((keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) || (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9)) {
+  if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z)
+    return static_cast<uint16_t>(keyval - GDK_KEY_a + 'A');
+  if ((keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) ||
+      (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9)) {
     return static_cast<uint16_t>(keyval);
   }
   return 0;

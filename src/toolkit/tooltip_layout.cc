@@ -10,9 +10,8 @@ namespace plovik {
 int TooltipTextWidth(GtkWidget* label, int monitorWidth) {
   PangoContext* context = gtk_widget_get_pango_context(label);
   // The widget's context carries the font its style gives it.
-  PangoFontMetrics* metrics =
-      pango_context_get_metrics(context, pango_context_get_font_description(context),
-                                pango_context_get_language(context));
+  PangoFontMetrics* metrics = pango_context_get_metrics(
+      context, pango_context_get_font_description(context), pango_context_get_language(context));
   const int charWidth = pango_font_metrics_get_approximate_char_width(metrics);
   pango_font_metrics_unref(metrics);
   const int byCharacters = PANGO_PIXELS(charWidth * kTooltipLineCharacters);

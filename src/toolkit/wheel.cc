@@ -26,4 +26,20 @@ int TWheel::Smooth(double deltaY) {
   return static_cast<int>(whole);
 }
 
+int TWheel::SmoothAt(double deltaY, uint32_t time) {
+  if (lastReport_ == TReport::kEmulated && lastTime_ == time) return 0;
+  if (std::isfinite(deltaY) && deltaY != 0) {
+    lastReport_ = TReport::kSmooth;
+    lastTime_ = time;
+  }
+  return Smooth(deltaY);
+}
+
+int TWheel::EmulatedNotch(TWheelDirection direction, uint32_t time) {
+  if (lastReport_ == TReport::kSmooth && lastTime_ == time) return 0;
+  lastReport_ = TReport::kEmulated;
+  lastTime_ = time;
+  return Notch(direction);
+}
+
 }  // namespace plovik

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,27 +13,32 @@ struct Parsed {
   bool ok = false;
   Options options;
   std::string problem;
-  std::vector<std::string> left;  // what stays for the toolkit, program name first
+  std::vector<std::string> left;  // what no option took, program name first
   bool terminated = false;        // argv[argc] is null
 };
 
+// The GTK options given are --class and --name, GTK 2's and GTK 3's alike. --display is
+// given once only: GTK keeps its value in a global that each parse overwrites without
+// freeing the one before (the program parses once), and --gtk-module never, as GTK 2 reads
+// a freed list after a second parse.
 Parsed Take(std::vector<std::string> args) {
   args.insert(args.begin(), "plovik");
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   int argc = static_cast<int>(args.size());
+  char** parsed = argv.data();
   Parsed p;
-  p.ok = TakeOwnOptions(&argc, argv.data(), &p.options, &p.problem);
+  p.ok = ParseCommandLine(&argc, &parsed, &p.options, &p.problem);
   if (p.ok) {
     const auto count = static_cast<size_t>(argc);
-    for (size_t i = 0; i < count; ++i) p.left.emplace_back(argv[i]);
-    p.terminated = argv[count] == nullptr;
+    for (size_t i = 0; i < count; ++i) p.left.emplace_back(parsed[i]);
+    p.terminated = parsed[count] == nullptr;
   }
   return p;
 }
 
-TEST(TakeOwnOptions, TakesEachFormAndLeavesTheRestForTheToolkit) {
+TEST(ParseCommandLine, TakesEachFormAndGtksOwnOptions) {
   const struct {
     std::vector<std::string> args;
     std::string geometry;
@@ -42,13 +48,14 @@ TEST(TakeOwnOptions, TakesEachFormAndLeavesTheRestForTheToolkit) {
       {{"--geometry=-0+0"}, "-0+0", {"plovik"}},
       {{"--geometry", "-0-0"}, "-0-0", {"plovik"}},
       {{"-geometry", "+0-0"}, "+0-0", {"plovik"}},
-      {{"--display=:1", "--geometry", "-0+0", "--sync"},
-       "-0+0",
-       {"plovik", "--display=:1", "--sync"}},
+      // GTK's options are taken along with ours, with their values in either form.
+      {{"--class=Plovik", "--geometry", "-0+0", "--name=plovik"}, "-0+0", {"plovik"}},
+      {{"--class", "Plovik", "-geometry", "+0-0", "--name", "plovik"}, "+0-0", {"plovik"}},
       {{"--geometry=+1+1", "-geometry", "+2+2"}, "+2+2", {"plovik"}},  // the last one wins
-      // Not ours: a longer option name, and everything after "--".
-      {{"--geometryx=+0+0"}, "", {"plovik", "--geometryx=+0+0"}},
+      // What no option takes stays: a word, and everything after "--".
+      {{"stray", "--geometry=-0+0"}, "-0+0", {"plovik", "stray"}},
       {{"--", "--geometry=150x81"}, "", {"plovik", "--", "--geometry=150x81"}},
+      {{"--", "-geometry", "x"}, "", {"plovik", "--", "-geometry", "x"}},
   };
   for (const auto& c : cases) {
     const Parsed p = Take(c.args);
@@ -60,13 +67,21 @@ TEST(TakeOwnOptions, TakesEachFormAndLeavesTheRestForTheToolkit) {
   }
 }
 
-TEST(TakeOwnOptions, RefusesWhatTheWindowCannotFollowInOneLine) {
+TEST(ParseCommandLine, HandsGtkItsOptions) {
+  // GTK's --name sets the program name the window manager sees, through GLib.
+  const Parsed p = Take({"--name", "plovik-second", "--geometry=-0+0"});
+  ASSERT_TRUE(p.ok) << p.problem;
+  EXPECT_STREQ(g_get_prgname(), "plovik-second");
+  EXPECT_EQ(p.left, std::vector<std::string>{"plovik"});
+}
+
+TEST(ParseCommandLine, RefusesWhatTheWindowCannotFollowInOneLine) {
   const struct {
     std::vector<std::string> args;
     std::string says;
   } cases[] = {
       {{"--geometry"}, "--geometry needs a position"},
-      {{"--sync", "-geometry"}, "-geometry needs a position"},
+      {{"--class=Plovik", "-geometry"}, "-geometry needs a position"},
       {{"--geometry="}, "not a position"},
       {{"--geometry=150x81"}, "size is fixed"},
       {{"--geometry", "150x81-0+0"}, "size is fixed"},
@@ -75,6 +90,10 @@ TEST(TakeOwnOptions, RefusesWhatTheWindowCannotFollowInOneLine) {
       {{"--geometry=top-right"}, "not a position"},
       // A bad value is refused even when a good one follows it.
       {{"--geometry=corner", "--geometry=-0+0"}, "not a position"},
+      // A value is taken as it comes, even one that reads as an option.
+      {{"--geometry", "--geometry"}, "--geometry=--geometry: not a position"},
+      // GOption's own words for GTK's options.
+      {{"--display"}, "--display"},
   };
   for (const auto& c : cases) {
     const Parsed p = Take(c.args);
@@ -85,7 +104,31 @@ TEST(TakeOwnOptions, RefusesWhatTheWindowCannotFollowInOneLine) {
   }
 }
 
-TEST(TakeOwnOptions, TakesTheTerminalOptionsAndTheirName) {
+TEST(ParseCommandLine, RefusesAnUnknownOptionInEveryMode) {
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--explian"}, "unknown option --explian; see plovik --help"},
+      {{"--bogus=1", "--geometry=-0+0"}, "unknown option --bogus; see plovik --help"},
+      {{"--geometryx=+0+0"}, "unknown option --geometryx; see plovik --help"},
+      {{"-x"}, "unknown option -x; see plovik --help"},
+      {{"--help-all"}, "unknown option --help-all; see plovik --help"},
+      // Before any check of the mode's own, and whatever the mode.
+      {{"--explain", "--json", "--bogus"}, "unknown option --bogus; see plovik --help"},
+      {{"--json", "--bogus"}, "unknown option --bogus; see plovik --help"},
+      {{"--help", "--bogus"}, "unknown option --bogus; see plovik --help"},
+      {{"--version", "--class=Plovik", "--versio"}, "unknown option --versio; see plovik --help"},
+  };
+  for (const auto& c : cases) {
+    const Parsed p = Take(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    ASSERT_FALSE(p.ok);
+    EXPECT_EQ(p.problem, c.says);
+  }
+}
+
+TEST(ParseCommandLine, TakesTheTerminalOptionsAndTheirName) {
   const struct {
     std::vector<std::string> args;
     Mode mode;
@@ -105,7 +148,7 @@ TEST(TakeOwnOptions, TakesTheTerminalOptionsAndTheirName) {
       // The name may also come after the options that follow --explain.
       {{"--explain", "--json", "ttyUSB0"}, Mode::kExplain, "ttyUSB0", ReportFormat::kJson},
       {{"--help"}, Mode::kHelp, "", ReportFormat::kText},
-      {{"-h", "--display=:1"}, Mode::kHelp, "", ReportFormat::kText},
+      {{"-h", "--class=Plovik"}, Mode::kHelp, "", ReportFormat::kText},
       {{"--explain", "--help"}, Mode::kHelp, "", ReportFormat::kText},  // help wins
       {{"--version"}, Mode::kVersion, "", ReportFormat::kText},
       {{"--version", "--geometry=-0+0"}, Mode::kVersion, "", ReportFormat::kText},
@@ -120,7 +163,7 @@ TEST(TakeOwnOptions, TakesTheTerminalOptionsAndTheirName) {
   }
 }
 
-TEST(TakeOwnOptions, RefusesWhatTheReportCannotFollow) {
+TEST(ParseCommandLine, RefusesWhatTheReportCannotFollow) {
   const struct {
     std::vector<std::string> args;
     std::string says;
@@ -129,7 +172,9 @@ TEST(TakeOwnOptions, RefusesWhatTheReportCannotFollow) {
       {{"--explain", "ttyUSB0", "ttyUSB1"}, "ttyUSB1: not an option of --explain"},
       {{"--explain", "--json", "ttyUSB0", "ttyUSB1"}, "ttyUSB0: not an option of --explain"},
       {{"--explain=ttyUSB0", "--json", "ttyUSB1"}, "ttyUSB1: not an option of --explain"},
+      // GTK's options are known, but go with the window only.
       {{"--explain", "--display=:1"}, "--display=:1: not an option of --explain"},
+      {{"--explain", "--class", "Plovik", "ttyUSB0"}, "--class: not an option of --explain"},
   };
   for (const auto& c : cases) {
     const Parsed p = Take(c.args);
@@ -137,6 +182,21 @@ TEST(TakeOwnOptions, RefusesWhatTheReportCannotFollow) {
     ASSERT_FALSE(p.ok);
     EXPECT_EQ(p.problem, c.says);
   }
+}
+
+TEST(HelpText, GivesTheUsageThenGtksOptions) {
+  const std::string help = HelpText();
+  EXPECT_EQ(help.rfind("Usage: plovik [--geometry POSITION] [GTK OPTIONS]\n", 0), 0u) << help;
+  const auto gtk = help.find("\n  --display=");
+  ASSERT_NE(gtk, std::string::npos) << help;
+  EXPECT_GT(gtk, help.find("  --version  ")) << "GTK's options come after ours";
+  for (const char* option : {"--class=", "--name=", "--gtk-module="}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  // GOption's own usage line, and its entries for our options, are left out.
+  EXPECT_EQ(help.find("Usage:", 1), std::string::npos) << help;
+  EXPECT_EQ(help.find("--geometry="), std::string::npos) << help;
+  EXPECT_TRUE(help.ends_with("\n") && !help.ends_with("\n\n")) << help;
 }
 
 }  // namespace

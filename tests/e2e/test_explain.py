@@ -11,14 +11,13 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.open_watch import OpenWatch  # noqa: E402
-from plovik_e2e.program import program_path  # noqa: E402
+from plovik_e2e.program import program_path, project_version  # noqa: E402
 from plovik_e2e.report import no_display_env, port_lines, run_explain  # noqa: E402
 from plovik_e2e.tooltip_case import TooltipCase, words  # noqa: E402
 
 NOBODY = 65534
 BOARD_ID = "usb-Example_Maker_Plovik_Test_Board_PLV42-if00-port0"
 BOARD_PATH = "pci-0000:00:14.0-usb-0:4:1.0-port0"
-SOURCE = os.path.join(os.path.dirname(__file__), "..", "..")
 
 
 def unwrapped(text):
@@ -30,11 +29,6 @@ def unwrapped(text):
 def run_plain(*args):
     return subprocess.run([program_path(), *args], env=no_display_env(), capture_output=True,
                           text=True, timeout=30)
-
-
-def project_version():
-    with open(os.path.join(SOURCE, "CMakeLists.txt")) as f:
-        return re.search(r"project\(plovik VERSION ([0-9.]+)", f.read()).group(1)
 
 
 class Explain(TooltipCase):

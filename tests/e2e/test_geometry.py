@@ -10,9 +10,6 @@ from plovik_e2e import base  # noqa: E402
 from plovik_e2e.base import line_height, setUpModule, tearDownModule  # noqa: E402,F401
 from plovik_e2e.program import program_path  # noqa: E402
 
-BANNER = ["Plovik Utility", "Copyright (c) 2025 the Plovik developers", "build: 9-jan-2025"]
-
-
 class Geometry(base.FakeTreeCase):
     def run_plovik(self, args, env=None):
         return subprocess.run([program_path(), *args], env=env or self.session.env,
@@ -66,7 +63,7 @@ class Geometry(base.FakeTreeCase):
             with self.subTest(args=args):
                 result = self.run_plovik(args)
                 self.assertEqual(result.returncode, 2)
-                self.assertEqual(result.stdout.splitlines(), BANNER)
+                self.assertEqual(result.stdout, "", "a refused value comes before the banner")
                 lines = result.stderr.splitlines()
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertIn(says, lines[0])

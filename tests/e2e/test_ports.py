@@ -48,7 +48,7 @@ class TenPorts(FakeTreeCase):
     def test_sorted_list_scrolled_to_the_end(self):
         self.assertView(6, up=True, down=False)
 
-    def test_keys_and_wheel_move_the_view(self):
+    def test_keys_move_the_view(self):
         steps = [
             (["Home"], 0, False, True),
             (["Next"], 4, True, True),
@@ -66,14 +66,29 @@ class TenPorts(FakeTreeCase):
                 self.window.key(*keys)
                 self.settle()
                 self.assertView(first, up, down)
-        # The wheel: one entry per notch, away from the user scrolls back.
-        self.window.click(75, self.view.row_y(2), button=5)
-        self.window.click(75, self.view.row_y(2), button=5)
+
+    def test_each_wheel_notch_moves_the_view_one_entry(self):
+        # xdotool's clicks of buttons 4 to 7 are what a wheel that clicks sends: on Xvfb,
+        # whose XTest pointer has no scroll axis, one discrete event a notch and no smooth
+        # delta (test_wheel_xwayland has a pointer that sends both). The buttons of a step
+        # go in one burst, all sent before any is drawn.
+        steps = [
+            ([5], 1, True, True),              # one notch towards the user: one entry on
+            ([5, 5, 5], 4, True, True),        # three in a burst: three entries
+            ([4], 3, True, True),              # away from the user: one entry back
+            ([4, 5], 3, True, True),           # one each way
+            ([6, 7, 6, 7, 6], 3, True, True),  # sideways: nothing
+            ([5] * 6, 6, True, False),         # the view stops at the end
+            ([4] * 10, 0, False, True),        # and at the top
+        ]
+        self.window.key("Home")
         self.settle()
-        self.assertView(2, up=True, down=True)
-        self.window.click(75, self.view.row_y(2), button=4)
-        self.settle()
-        self.assertView(1, up=True, down=True)
+        self.assertView(0, up=False, down=True)
+        for buttons, first, up, down in steps:
+            with self.subTest(buttons=buttons):
+                self.window.wheel(75, self.view.row_y(2), buttons)
+                self.settle()
+                self.assertView(first, up, down)
 
     def menu(self, entry):
         """Chooses entry `entry` of the context menu; returns once the program has handled

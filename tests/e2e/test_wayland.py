@@ -8,12 +8,12 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import line_height  # noqa: E402
-from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
+from plovik_e2e.fakedev import FakeDevices  # noqa: E402
 from plovik_e2e.listview import SENTINEL  # noqa: E402
 from plovik_e2e.program import Program  # noqa: E402
 from plovik_e2e.readme import config_line  # noqa: E402
 from plovik_e2e.tooltip import TooltipReader  # noqa: E402
-from plovik_e2e.wayland import SwaySession, sway_available  # noqa: E402
+from plovik_e2e.wayland import SwayModule, SwaySession, wait_until  # noqa: E402
 
 from Xlib import display as xdisplay  # noqa: E402
 
@@ -24,42 +24,17 @@ TOOLTIP_TIMEOUT = 10.0
 # Fresh starts of the program, each with its first click.
 FRESH_STARTS = 20
 
-_session = None
+_sway = SwayModule()
+setUpModule = _sway.set_up
+tearDownModule = _sway.tear_down
 
-
-def setUpModule():
-    global _session
-    for ok, why in (namespaces_available(), sway_available()):
-        if not ok:
-            raise unittest.SkipTest(why)
-    _session = SwaySession().__enter__()
-
-
-def tearDownModule():
-    global _session
-    if _session is not None:
-        _session.__exit__(None, None, None)
-        _session = None
-
-
-def wait_until(probe, what, timeout=EVENT_TIMEOUT):
-    """The first true value `probe` returns; fails with `what` and the last value when the
-    guard runs out."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what}; last seen: {value!r}")
-        time.sleep(0.02)
 
 
 class SwayCase(unittest.TestCase):
     """The program over a fake tree with one port, in the module's sway session."""
 
     def sway(self):
-        return _session
+        return _sway.session
 
     def setUp(self):
         self.session = self.sway()

@@ -4,7 +4,6 @@ compositor, the clipboard is read by a Wayland program, the window's place comes
 tree and its pixels from the compositor's screen copy."""
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -13,10 +12,10 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from plovik_e2e.base import line_height  # noqa: E402
-from plovik_e2e.fakedev import FakeDevices, namespaces_available  # noqa: E402
+from plovik_e2e.fakedev import FakeDevices  # noqa: E402
 from plovik_e2e.listview import SENTINEL  # noqa: E402
 from plovik_e2e.program import Program, wait_gone  # noqa: E402
-from plovik_e2e.wayland import SwaySession, sway_available  # noqa: E402
+from plovik_e2e.wayland import SwayModule, wait_until  # noqa: E402
 from plovik_e2e.wayland_pointer import BTN_MIDDLE  # noqa: E402
 from plovik_e2e.wayland_window import NativeWindow  # noqa: E402
 
@@ -41,37 +40,10 @@ w.show_all()
 Gtk.main()
 """
 
-_session = None
+_sway = SwayModule(xwayland=False, tools=("grim",))
+setUpModule = _sway.set_up
+tearDownModule = _sway.tear_down
 
-
-def setUpModule():
-    global _session
-    for ok, why in (namespaces_available(), sway_available()):
-        if not ok:
-            raise unittest.SkipTest(why)
-    if shutil.which("grim") is None:
-        raise unittest.SkipTest("not installed: grim")
-    _session = SwaySession(xwayland=False).__enter__()
-
-
-def tearDownModule():
-    global _session
-    if _session is not None:
-        _session.__exit__(None, None, None)
-        _session = None
-
-
-def wait_until(probe, what, timeout=EVENT_TIMEOUT):
-    """The first true value `probe` returns; fails with `what` and the last value when the
-    guard runs out."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what}; last seen: {value!r}")
-        time.sleep(0.02)
 
 
 class NativeCase(unittest.TestCase):
@@ -81,7 +53,7 @@ class NativeCase(unittest.TestCase):
         devices.add_usb("ttyUSB0")
 
     def setUp(self):
-        self.session = _session
+        self.session = _sway.session
         self.assertIsNone(self.session.display)
         self.devices = FakeDevices()
         self.addCleanup(self.devices.close)

@@ -14,7 +14,8 @@ scripts/test, not by CTest. The checks run here, outside the root.
         source uninstall;
      b. each variant of the install line: another prefix, followed by the source uninstall,
         and a DESTDIR, followed by the removal of the staged files;
-     c. "From the Debian package": cpack and apt; lintian finds no error in the package;
+     c. "From the Debian package": cpack and apt; lintian finds no error in the package, and
+        its Depends names the package of GTK 3's library on that release;
         every other ```sh block of the README runs while the package is installed; then the
         package uninstall.
 No test tool is installed in either root at the end.
@@ -32,12 +33,14 @@ import argparse
 import glob
 import os
 import re
+import subprocess
 import sys
 import time
 import unittest
 
 from fresh_root import CLONE, HOME, FreshRoot, host_suite
-from support import APP_ID, EXPECTED_FILES, SOURCE_DIR, hardening_tags, lintian
+from support import (APP_ID, EXPECTED_FILES, SOURCE_DIR, check_gtk_depends, hardening_tags,
+                     lintian)
 
 README = os.path.join(SOURCE_DIR, "README.md")
 PREFIX = "/usr/local"
@@ -225,6 +228,12 @@ class ReadmeCommands(unittest.TestCase):
         self.assertEqual(status, 0, report)
         self.assertEqual(hardening_tags(report), [], report)
         self.assertTrue(root.package_installed("plovik"))
+        # dpkg-shlibdeps names GTK 3 by this release's package of its library.
+        depends = subprocess.run(["dpkg-deb", "--field", debs[0], "Depends"],
+                                 capture_output=True, text=True, check=True).stdout.strip()
+        print(f"\nDepends: {depends}", flush=True)
+        check_gtk_depends(self, root.host_path("/usr/bin/plovik"), depends,
+                          root.host_path("/var/lib/dpkg"))
         for rel in EXPECTED_FILES:
             self.assertTrue(os.path.isfile(root.host_path("/usr/" + rel)), rel)
 

@@ -2,6 +2,7 @@
 install is expected to place."""
 
 import os
+import re
 import struct
 import subprocess
 import zlib
@@ -79,3 +80,60 @@ def hardening_tags(report):
             if fields[2].startswith("hardening-"):
                 tags.add(fields[2])
     return sorted(tags)
+
+
+# The toolkit library the program links, by its shared-object name.
+GTK_SONAME = "libgtk-3.so.0"
+
+
+def needed_libraries(path):
+    """The shared-object names in the NEEDED entries of the ELF file `path`."""
+    dynamic = subprocess.run(["readelf", "-d", "-W", path], capture_output=True, text=True,
+                             check=True).stdout
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^]]+)\]", dynamic)
+
+
+def package_of_library(soname, admindir="/var/lib/dpkg"):
+    """The one package (its name, without architecture) that ships the shared library
+    `soname` on the system whose dpkg database is `admindir`: the name dpkg-shlibdeps
+    puts in Depends for it there (libgtk-3-0 on Debian 12, libgtk-3-0t64 after the 64-bit
+    time_t transition of Debian 13)."""
+    run = subprocess.run(["dpkg-query", "--admindir", admindir, "-S", f"*/{soname}"],
+                         capture_output=True, text=True)
+    if run.returncode != 0:
+        raise AssertionError(f"no installed package ships {soname}: {run.stderr.strip()}")
+    names = set()
+    for line in run.stdout.splitlines():
+        owners, _, path = line.rpartition(": ")
+        if owners and not owners.startswith("diversion ") and path.endswith("/" + soname):
+            names.update(owner.split(":")[0] for owner in owners.split(", "))
+    if len(names) != 1:
+        raise AssertionError(f"{soname} is shipped by {sorted(names) or 'no package'}")
+    return names.pop()
+
+
+def depends_entries(field):
+    """{package: its whole entry} for a Depends field; each alternative of an "a | b"
+    entry is a key of its own."""
+    entries = {}
+    for entry in field.split(","):
+        for alternative in entry.split("|"):
+            alternative = alternative.strip()
+            if alternative:
+                entries[alternative.split()[0]] = alternative
+    return entries
+
+
+def check_gtk_depends(test, program, depends, admindir="/var/lib/dpkg"):
+    """Asserts that `program` links GTK 3 and not GTK 2, and that the Depends field
+    `depends` names the package that ships GTK 3's library on that system, with a
+    minimum version of 3 or later, and nothing of GTK 2. Returns the GTK entry."""
+    needed = needed_libraries(program)
+    test.assertIn(GTK_SONAME, needed)
+    test.assertEqual([n for n in needed if "gtk-x11-2.0" in n or "gdk-x11-2.0" in n], [])
+    gtk = package_of_library(GTK_SONAME, admindir)
+    entries = depends_entries(depends)
+    test.assertIn(gtk, entries, f"Depends: {depends}")
+    test.assertRegex(entries[gtk], r"^\S+ \(>= 3\.[0-9.]+\)$", f"Depends: {depends}")
+    test.assertEqual([p for p in entries if p.startswith("libgtk2.0")], [], depends)
+    return entries[gtk]

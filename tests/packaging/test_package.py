@@ -11,7 +11,8 @@ import tempfile
 import time
 import unittest
 
-from support import APP_ID, BUILD_DIR, EXPECTED_FILES, HERE, ICON_SIZES, hardening_tags, lintian
+from support import (APP_ID, BUILD_DIR, EXPECTED_FILES, HERE, ICON_SIZES, check_gtk_depends,
+                     hardening_tags, lintian)
 
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from plovik_e2e.program import Program  # noqa: E402
@@ -74,6 +75,13 @@ class DebianPackage(unittest.TestCase):
         return subprocess.run(["dpkg-deb", "--field", self.deb, name], capture_output=True,
                               text=True, check=True).stdout.strip()
 
+    def unpacked(self):
+        """The root the package's files are unpacked into, unpacked once."""
+        root = os.path.join(self.scratch, "root")
+        if not os.path.isdir(root):
+            subprocess.run(["dpkg", "-x", self.deb, root], check=True)
+        return root
+
     def lintian_findings(self):
         """lintian's findings on the package, run once for the tests that read them."""
         cls = type(self)
@@ -103,12 +111,16 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(self.field("Package"), "plovik")
         self.assertEqual(self.field("Section"), "utils")
         self.assertEqual(self.field("Recommends"), "libasound2")
-        depends = [d.strip().split()[0] for d in self.field("Depends").split(",")]
-        # Computed from the libraries the program links: the C library and GTK+ 2 at least,
-        # and never the sound library, which the program loads only when it is there.
+        field = self.field("Depends")
+        depends = [d.strip().split()[0] for d in field.split(",")]
+        # Computed from the libraries the program links: the C library and GTK 3 at least,
+        # and never the sound library, which the program loads only when it is there. GTK 3
+        # is named as this release's package of its library: libgtk-3-0 on Debian 12,
+        # libgtk-3-0t64 on Debian 13 and later.
         self.assertIn("libc6", depends)
-        self.assertIn("libgtk2.0-0", depends)
+        check_gtk_depends(self, os.path.join(self.unpacked(), "usr", "bin", "plovik"), field)
         self.assertNotIn("libasound2", depends)
+        self.assertNotIn("libasound2t64", depends)
         description = self.field("Description").splitlines()
         self.assertGreater(len(description), 1, "a synopsis and a long description")
 
@@ -125,8 +137,7 @@ class DebianPackage(unittest.TestCase):
         self.assertEqual(files, EXPECTED_FILES)
 
     def test_unpacked_program_shows_its_window_with_every_icon_size(self):
-        root = os.path.join(self.scratch, "root")
-        subprocess.run(["dpkg", "-x", self.deb, root], check=True)
+        root = self.unpacked()
         binary = os.path.join(root, "usr", "bin", "plovik")
         with XSession() as session, Program(session, path=binary) as program:
             window = program.wait_window()

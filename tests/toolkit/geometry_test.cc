@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace plovik {
 namespace {
 
@@ -40,6 +42,45 @@ TEST(ClassifyGeometry, TellsPositionsFromSizesAndMistakes) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ClassifyGeometry(c.text), c.kind) << '"' << c.text << '"';
+  }
+}
+
+TEST(PlaceForGeometry, PutsTheWindowWhereThePositionSays) {
+  // A 150 x 81 window on a 1024 x 768 screen: 874 and 687 put it against the far edges.
+  constexpr int kWidth = 150;
+  constexpr int kHeight = 81;
+  constexpr int kScreenWidth = 1024;
+  constexpr int kScreenHeight = 768;
+  const struct {
+    const char* text;
+    std::optional<TPlacement> place;
+  } cases[] = {
+      {"+0+0", TPlacement{0, 0, TGravity::kNorthWest}},
+      {"-0+0", TPlacement{874, 0, TGravity::kNorthEast}},
+      {"+0-0", TPlacement{0, 687, TGravity::kSouthWest}},
+      {"-0-0", TPlacement{874, 687, TGravity::kSouthEast}},
+      {"+10+20", TPlacement{10, 20, TGravity::kNorthWest}},
+      {"-10-20", TPlacement{864, 667, TGravity::kSouthEast}},
+      {"-10+20", TPlacement{864, 20, TGravity::kNorthEast}},
+      {"+10-20", TPlacement{10, 667, TGravity::kSouthWest}},
+      {"=+5+5", TPlacement{5, 5, TGravity::kNorthWest}},
+      // Not a position: nothing to place.
+      {"", std::nullopt},
+      {"150x81", std::nullopt},
+      {"150x81+0+0", std::nullopt},
+      {"+10", std::nullopt},
+      {"+32768+0", std::nullopt},
+      {"top-right", std::nullopt},
+      {"-0+0 ", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const std::optional<TPlacement> got =
+        PlaceForGeometry(c.text, kWidth, kHeight, kScreenWidth, kScreenHeight);
+    ASSERT_EQ(got.has_value(), c.place.has_value()) << '"' << c.text << '"';
+    if (!got) continue;
+    EXPECT_EQ(got->x, c.place->x) << '"' << c.text << '"';
+    EXPECT_EQ(got->y, c.place->y) << '"' << c.text << '"';
+    EXPECT_EQ(got->gravity, c.place->gravity) << '"' << c.text << '"';
   }
 }
 

@@ -141,7 +141,7 @@ TEST(RuntimeClaim, TheClaimIsFreeOnceTheHolderEndsHoweverItEnds) {
 
     // A socket file is left behind, with nobody on it; the next start holds at once and
     // removes it, and answers on a socket of its own.
-    struct stat st {};
+    struct stat st = {};
     EXPECT_EQ(stat((folder.path() + "/plovik-wayland-0.sock").c_str(), &st), 0);
     TRuntimeClaim next(folder.path(), "plovik", "wayland-0");
     EXPECT_EQ(next.TryClaimOrAsk("present", 100ms), TTry::kHeld);

@@ -10,10 +10,16 @@ TICK = 0.1
 
 
 class ListReader:
-    def __init__(self, session, window, h):
+    """Reads the list of `window`, whose rows are `h` logical pixels high. The window draws
+    `scale` device pixels for each logical pixel (GDK_SCALE): places are given to the
+    reader in logical client pixels, as the program lays them out, and it clicks and reads
+    the pixels they cover on the screen."""
+
+    def __init__(self, session, window, h, scale=1):
         self.session = session
         self.window = window
         self.h = h
+        self.scale = scale
 
     def row_y(self, row):
         """Middle of row 1..4 in client coordinates."""
@@ -38,26 +44,27 @@ class ListReader:
         return result.stdout if result.returncode == 0 else None
 
     def click_and_read(self, x, y):
-        """Clicks at client (x, y); returns the clipboard text the click put there, or
+        """Clicks at logical client (x, y); returns the clipboard text the click put there, or
         None when the click copied nothing. The clipboard is read once the program has
         handled the click (see Window.round_trip): a click that copies has taken the
         clipboard by then."""
         self.set_selection("clipboard", SENTINEL)
-        self.window.click(x, y)
+        self.window.click(x * self.scale, y * self.scale)
         self.window.round_trip()
         text = self.read_selection()
         return None if text == SENTINEL else text
 
     def settle(self, y, timeout=10.0):
-        """Waits until everything asked of the view before now is drawn: clicks at client
-        height `y`, where a port shows, and waits for that click's flash to show and go. The
+        """Waits until everything asked of the view before now is drawn: clicks at logical
+        client height `y`, where a port shows, and waits for that click's flash to show and go. The
         tick places a flash after it has redrawn the list, so once the flash is seen, every
         key, wheel step and command sent before the click is drawn, and once it is gone the
         view holds no highlight. The click goes through this connection, so the pixels are
         read from the moment it is made: the flash lasts one tick. `timeout` only guards
         each wait."""
-        band = (max(y - self.h // 2, 0), y + self.h // 2 + 1)
-        self.window.click_now(75, y)
+        s = self.scale
+        band = (max(y - self.h // 2, 0) * s, (y + self.h // 2 + 1) * s)
+        self.window.click_now(75 * s, y * s)
         self._wait_for(lambda: self.window.count_colour(AQUA, *band) > 0, timeout,
                        f"no flash at y={y} (nothing to copy there?)")
         self._wait_for(lambda: self.window.count_colour(AQUA) == 0, timeout,
@@ -97,9 +104,11 @@ class ListReader:
         while True:
             px = self.window.pixels()
             w = len(px[0])
+            s = self.scale
 
             def blue_in(y0, y1):
-                return sum(1 for row in px[y0:y1] for p in row[w - 20:w] if is_blue(p)) >= 3
+                return sum(1 for row in px[y0 * s:y1 * s] for p in row[w - 20 * s:w]
+                           if is_blue(p)) >= 3
 
             seen = blue_in(3, 3 + self.h), blue_in(3 + 3 * self.h, 3 + 4 * self.h)
             if expected is None or seen == expected or time.monotonic() > deadline:

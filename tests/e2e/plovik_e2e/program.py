@@ -1,6 +1,7 @@
 """Starts the real program and watches it."""
 
 import os
+import re
 import signal
 import subprocess
 import time
@@ -11,8 +12,17 @@ BUILD_DIR = os.environ.get("PLOVIK_BUILD_DIR", os.path.join(os.path.dirname(__fi
                                                             "..", "..", "build"))
 
 
+SOURCE_DIR = os.path.join(os.path.dirname(__file__), "..", "..", "..")
+
+
 def program_path():
     return os.path.abspath(os.path.join(BUILD_DIR, "plovik"))
+
+
+def project_version():
+    """The version CMakeLists.txt gives the project, which --version prints."""
+    with open(os.path.join(SOURCE_DIR, "CMakeLists.txt")) as f:
+        return re.search(r"project\(plovik VERSION ([0-9.]+)", f.read()).group(1)
 
 
 class Program:

@@ -53,6 +53,28 @@ def with_bus_dir(launcher, bus_dir):
     return launcher[:at] + mount + launcher[at:]
 
 
+
+def start_dbus_daemon(command, env=None, on_failure=None):
+    """Starts `command` (a dbus-daemon that does not fork) and returns its process once it
+    listens, which it says by printing its address; raises RuntimeError, after
+    `on_failure()`, when it does not."""
+    read, write = os.pipe()
+    proc = subprocess.Popen(command + [f"--print-address={write}"], env=env, pass_fds=(write,),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    os.close(write)
+    with os.fdopen(read) as printed:
+        ready, _, _ = select.select([printed], [], [], 20)
+        line = printed.readline() if ready else ""
+    if not line.strip():
+        if proc.poll() is None:
+            proc.terminate()
+            proc.wait(timeout=10)
+        if on_failure is not None:
+            on_failure()
+        raise RuntimeError("dbus-daemon did not start")
+    return proc
+
 class PrivateSystemBus:
     """A dbus-daemon whose socket is `dir`/system_bus_socket; `address` reaches it from
     outside the namespace."""
@@ -65,19 +87,9 @@ class PrivateSystemBus:
         config = os.path.join(self.dir, "bus.conf")
         with open(config, "w") as f:
             f.write(CONFIG.format(socket=self.socket))
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(
-            ["dbus-daemon", "--config-file=" + config, "--nofork", "--nosyslog",
-             f"--print-address={write}"], pass_fds=(write,), stdin=subprocess.DEVNULL,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        # The address is printed once the daemon listens.
-        with os.fdopen(read) as printed:
-            ready, _, _ = select.select([printed], [], [], 20)
-            line = printed.readline() if ready else ""
-        if not line.strip():
-            self.close()
-            raise RuntimeError("dbus-daemon did not start")
+        self.proc = start_dbus_daemon(
+            ["dbus-daemon", "--config-file=" + config, "--nofork", "--nosyslog"],
+            on_failure=self.close)
 
     def close(self):
         if self.proc.poll() is None:

@@ -1,5 +1,6 @@
-"""Tooltips as another X client sees them: GTK+ 2 shows each one in an override-redirect
-top-level window with no name, so its text is read back by OCR."""
+"""Tooltips as another X client sees them: GTK 3 shows each one in an override-redirect
+top-level window of type _NET_WM_WINDOW_TYPE_TOOLTIP, named only after the program, so its
+text is read back by OCR."""
 
 import os
 import subprocess
@@ -13,9 +14,13 @@ TOOLTIP_WAIT = 5.0
 
 
 class TooltipReader:
-    def __init__(self, session, window):
+    """The tooltips of `window`, which draws `scale` device pixels for each logical pixel
+    (GDK_SCALE): places on the window are given in logical client pixels."""
+
+    def __init__(self, session, window, scale=1):
         self.session = session
         self.window = window
+        self.scale = scale
         self._dpy = xdisplay.Display(session.display)
         self._root = self._dpy.screen().root
 
@@ -67,10 +72,10 @@ class TooltipReader:
                 if w.id not in getattr(self, "_before", ())]
 
     def rest_at(self, x, y, timeout=TOOLTIP_WAIT, on_screen=True):
-        """Moves the pointer to client (x, y) and waits for a tooltip; returns its window
-        and geometry, or None when none shows within `timeout`. With `on_screen` false a
-        tooltip that sticks out of the screen counts too."""
-        self.window.move_pointer(x, y)
+        """Moves the pointer to logical client (x, y) and waits for a tooltip; returns its
+        window and geometry (in device pixels), or None when none shows within `timeout`.
+        With `on_screen` false a tooltip that sticks out of the screen counts too."""
+        self.window.move_pointer(x * self.scale, y * self.scale)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.new_popups(on_screen):
@@ -82,8 +87,9 @@ class TooltipReader:
         return None
 
     def read(self, popup):
-        """The text of a tooltip window, by OCR of a grey, three times enlarged grab of the
-        part that is on the screen."""
+        """The text of a tooltip window, by OCR of a grey grab of the part that is on the
+        screen, enlarged to three times the size of text at scale 1, dark text on light
+        whatever the theme draws (GTK 3's default theme draws light text on dark)."""
         win, geo = popup
         screen = self._dpy.screen()
         left, top = max(0, -geo.x), max(0, -geo.y)
@@ -99,15 +105,21 @@ class TooltipReader:
             row = data[y * stride:y * stride + width * 4]
             grey += bytes((row[i] + row[i + 1] + row[i + 2]) // 3
                           for i in range(0, len(row), 4))
+        if grey and sum(grey) < 128 * len(grey):
+            grey = bytearray(255 - v for v in grey)
         with tempfile.TemporaryDirectory(prefix="plovik-ocr-") as tmp:
             pgm = os.path.join(tmp, "tip.pgm")
             png = os.path.join(tmp, "tip.png")
             with open(pgm, "wb") as f:
                 f.write(b"P5 %d %d 255\n" % (width, height) + bytes(grey))
-            subprocess.run(["convert", pgm, "-filter", "Catrom", "-resize", "300%", png],
+            enlarge = f"{300 / self.scale:g}%"
+            subprocess.run(["convert", pgm, "-filter", "Catrom", "-resize", enlarge, png],
                            check=True, timeout=30)
+            # One thread: tesseract's own thread pool slows it down many times over on a
+            # loaded machine with few cores.
             out = subprocess.run(["tesseract", png, "-", "--psm", "6"], capture_output=True,
-                                 text=True, timeout=60)
+                                 text=True, timeout=60,
+                                 env=dict(os.environ, OMP_THREAD_LIMIT="1"))
         return out.stdout
 
     def read_at(self, x, y):

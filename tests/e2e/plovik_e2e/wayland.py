@@ -18,6 +18,7 @@ import time
 
 from Xlib import display as xdisplay
 
+from .fakedev import namespaces_available
 from .program import wait_gone
 from .wayland_pointer import Pointer, pointer_client_built
 from .xsession import x_client_env
@@ -39,6 +40,46 @@ def sway_available():
     if not pointer_client_built():
         return False, "the virtual pointer client was not built (no wayland-scanner)"
     return True, ""
+
+
+def wait_until(probe, what, timeout=15.0):
+    """The first true value `probe` returns; fails with `what` and the last value when the
+    guard runs out (a guard only: the wait ends as soon as what it waits for has happened)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = probe()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what}; last seen: {value!r}")
+        time.sleep(0.02)
+
+
+class SwayModule:
+    """One sway session for a whole test module: its `set_up` and `tear_down` serve as the
+    module's setUpModule and tearDownModule, and `session` is the running session. The
+    module is skipped where no private mount namespace or no sway session can be had, or
+    where one of `tools` is not installed."""
+
+    def __init__(self, xwayland=True, tools=()):
+        self.xwayland = xwayland
+        self.tools = tools
+        self.session = None
+
+    def set_up(self):
+        import unittest
+        for ok, why in (namespaces_available(), sway_available()):
+            if not ok:
+                raise unittest.SkipTest(why)
+        missing = [t for t in self.tools if shutil.which(t) is None]
+        if missing:
+            raise unittest.SkipTest("not installed: " + ", ".join(missing))
+        self.session = SwaySession(xwayland=self.xwayland).__enter__()
+
+    def tear_down(self):
+        if self.session is not None:
+            self.session.__exit__(None, None, None)
+            self.session = None
 
 
 def _wait_for(predicate, what, timeout=START_TIMEOUT, proc=None):

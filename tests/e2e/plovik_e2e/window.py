@@ -158,6 +158,14 @@ class Window:
         self.session.run(["xdotool", "mousemove", "--window", str(self.wid), str(x), str(y),
                           "click", str(button)], check=True)
 
+    def wheel(self, x, y, buttons):
+        """Moves the pointer to client (x, y) and clicks `buttons` one after the other in
+        one run of xdotool, a burst: 4 and 5 are a notch of the wheel away from and towards
+        the user, 6 and 7 a notch sideways."""
+        clicks = [arg for button in buttons for arg in ("click", str(button))]
+        self.session.run(["xdotool", "mousemove", "--window", str(self.wid), str(x), str(y),
+                          *clicks], check=True)
+
     def click_now(self, x, y, button=1):
         """Clicks at client (x, y) through XTest on this connection, so that pixels read
         right after it see what the click caused (starting xdotool takes up to 100 ms, as

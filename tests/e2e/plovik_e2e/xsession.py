@@ -117,7 +117,6 @@ def x_client_env(display, home, extra=None):
         "XDG_CACHE_HOME": os.path.join(home, "cache"),
         "XDG_RUNTIME_DIR": home,
         "LANG": "C.UTF-8",
-        "NO_AT_BRIDGE": "1",
     }
     # The sanitizers' settings, and GLib's allocator choice that lets LeakSanitizer see
     # a GObject the program never releases.
