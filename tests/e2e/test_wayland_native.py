@@ -45,7 +45,6 @@ setUpModule = _sway.set_up
 tearDownModule = _sway.tear_down
 
 
-
 class NativeCase(unittest.TestCase):
     """The program over a fake tree in the module's sway session without Xwayland."""
 
