@@ -61,8 +61,11 @@ def main():
                         "build's toolkit, measured beside the two in start-up and memory")
     parser.add_argument("--previous-probe", help="the previous build's line height probe "
                         "(default: tests/e2e/line_height_probe in its build folder)")
-    parser.add_argument("--previous-label", default="previous build",
+    parser.add_argument("--previous-label", default=startup.PREVIOUS_NAMES["previous"],
                         help="what the table calls the previous build")
+    parser.add_argument("--previous-bare-label",
+                        default=startup.PREVIOUS_NAMES["previous bare"],
+                        help="what the table calls the previous build's bare window")
     parser.add_argument("--only", help="comma-separated sections to run (startup, memory, "
                         "hover, idle, latency, storm, modem, hardening, scan, tick, watch); "
                         "all when not given")
@@ -96,6 +99,7 @@ def main():
         own = os.path.join(os.path.dirname(previous), "tests", "e2e", "line_height_probe")
         previous_probe = own if os.path.exists(own) else probe
     label = args.previous_label
+    names = {"previous": label, "previous bare": args.previous_bare_label}
     load_at_start = os.getloadavg()
     table = Table()
     with XSession() as session:
@@ -103,19 +107,19 @@ def main():
             progress(f"start-up, {args.startup_runs} runs of each")
             startup_s = startup.measure(session, plovik, bare, args.startup_runs, previous,
                                         previous_bare)
-            startup.add_rows(table, startup_s, args.startup_runs, label)
+            startup.add_rows(table, startup_s, args.startup_runs, names)
         if runs("memory"):
             progress("memory with ten ports")
             memory.add_rows(table, memory.measure(session, plovik, bare, probe,
                                                     previous=previous,
                                                     previous_bare=previous_bare,
-                                                    previous_probe=previous_probe), label)
+                                                    previous_probe=previous_probe), names)
         if previous and runs("hover"):
             progress(f"the row tooltip on the screen, {args.hovers} hovers of each")
             hover.add_rows(table, hover.measure(session, {"plovik": (plovik, probe),
                                                           "previous": (previous,
                                                                        previous_probe)},
-                                                args.hovers), label)
+                                                args.hovers), names)
         if runs("idle"):
             progress(f"idle cost over {args.idle_seconds:g} s")
             idle.add_rows(table, idle.measure(session, plovik, bare, args.idle_seconds, previous),

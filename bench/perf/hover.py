@@ -1,7 +1,7 @@
 """The row tooltip on the screen: the pointer moved onto a port's row (a motion sent through
 XTest) to the map of the tooltip's window, seen through SubstructureNotify on the root, with
-no system bus; GTK's own delay before a tooltip shows is in it. Today's build beside the
-GTK 2 build, each with the line height of its own toolkit's row font."""
+no system bus; GTK's own delay before a tooltip shows is in it. Today's build beside a
+previous one (the GTK 2 build), each with the line height of its own toolkit's row font."""
 
 import shutil
 import statistics
@@ -11,6 +11,7 @@ from plovik_e2e.fakedev import FakeDevices
 
 from .memory import line_height
 from .modem import MODEM_PORT, OTHER_PORT, hover_times
+from .startup import PREVIOUS_NAMES
 
 
 def measure(session, programs, hovers):
@@ -28,11 +29,13 @@ def measure(session, programs, hovers):
         devices.close()
 
 
-def add_rows(table, times, previous_label="previous build"):
+def add_rows(table, times, names=None):
+    """`names`: what the table calls the previous build."""
+    old = (names or PREVIOUS_NAMES)["previous"]
     hovers = len(times["plovik"])
     table.section(f"the row tooltip on the screen: pointer on a row -> its tooltip mapped "
                   f"(GTK's delay included), no system bus, median of {hovers} hovers "
-                  f"(baseline: {previous_label})")
+                  f"(baseline: {old})")
     ours, old = times["plovik"], times["previous"]
     table.add("a port's tooltip: GTK 3 build", f"{statistics.median(ours):.1f} ms",
               f"{statistics.median(old):.1f} ms", statistics.median(ours) /

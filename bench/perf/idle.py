@@ -6,6 +6,7 @@ reference; the previous build on an X server of its own, since one screen holds 
 running program."""
 
 import contextlib
+import os
 import time
 
 from plovik_e2e.window import find_client_window
@@ -33,7 +34,7 @@ def measure(session, plovik, bare, seconds, previous=None):
         launched["bare+timer"] = Launched(session, [bare, "--timer"], "bare_window")
         launched["plovik"] = Launched(session, [plovik], "plovik", wrapper=devices.launcher())
         if previous:
-            launched["previous"] = Launched(other, [previous], "plovik",
+            launched["previous"] = Launched(other, [previous], os.path.basename(previous),
                                             wrapper=devices.launcher())
         for key, program in launched.items():
             find_client_window(other if key == "previous" else session, program.pid())

@@ -1,7 +1,7 @@
 """Memory: VmRSS and VmHWM after the first tick with ten fake ports listed, beside the bare
-GTK 3 window (both in the private mount namespace); with the GTK 2 build given, it and its
-own bare window in the same rounds; and what the program adds beyond the bare window, from
-/proc/PID/status, smaps_rollup and smaps."""
+GTK 3 window (both in the private mount namespace); with a previous build given (the GTK 2
+one), it and its own bare window in the same rounds; and what the program adds beyond the
+bare window, from /proc/PID/status, smaps_rollup and smaps."""
 
 import collections
 import os
@@ -15,6 +15,7 @@ from plovik_e2e.window import Window, find_client_window
 from .launch import Launched
 from .ports import expected_order, ten_ports
 from .procfs import kib, read_status
+from .startup import PREVIOUS_NAMES
 
 GOAL = 1.05
 # Differences by mapping smaller than this are summed into one row.
@@ -123,7 +124,7 @@ def measure(session, plovik, bare, probe, runs=5, previous=None, previous_bare=N
     programs = [("plovik", [plovik], "plovik", line_height(probe)),
                 ("bare", [bare], "bare_window", None)]
     if previous:
-        programs.append(("previous", [previous], "plovik",
+        programs.append(("previous", [previous], os.path.basename(previous),
                          line_height(previous_probe or probe)))
     if previous_bare:
         programs.append(("previous bare", [previous_bare], os.path.basename(previous_bare),
@@ -149,7 +150,9 @@ def _mib(value):
     return f"{value / 1024:.2f} MiB"
 
 
-def add_rows(table, memory, previous_label="previous build"):
+def add_rows(table, memory, names=None):
+    """`names`: what the table calls the previous build and its bare window."""
+    names = names or PREVIOUS_NAMES
     runs = memory["runs"]
     table.section(f"memory after the first tick, ten ports listed, median of {runs} after a "
                   "round left out; pointer parked off the windows (baseline: bare GTK 3 "
@@ -162,17 +165,18 @@ def add_rows(table, memory, previous_label="previous build"):
     table.add("VmRSS", _mib(rss), _mib(base_rss), rss / base_rss, "", None)
 
     if "previous" in memory:
-        table.section(f"memory, GTK 3 beside GTK 2 (same rounds; {previous_label})")
+        old, old_bare = names["previous"], names["previous bare"]
+        table.section(f"memory, the GTK 3 build beside the {old} (same rounds)")
         old_rss, old_hwm = memory["previous"]
-        table.add("VmHWM: GTK 3 build (baseline: GTK 2 build)", _mib(hwm), _mib(old_hwm),
+        table.add(f"VmHWM: GTK 3 build (baseline: {old})", _mib(hwm), _mib(old_hwm),
                   hwm / old_hwm, "", None)
         if "previous bare" in memory:
-            old_bare_rss, old_bare_hwm = memory["previous bare"]
-            table.add("  bare GTK 3 window (baseline: bare GTK 2 window)", _mib(base_hwm),
+            old_bare_hwm = memory["previous bare"][1]
+            table.add(f"  bare GTK 3 window (baseline: {old_bare})", _mib(base_hwm),
                       _mib(old_bare_hwm), base_hwm / old_bare_hwm, "", None)
-            table.add("  GTK 2 build (baseline: bare GTK 2 window)", _mib(old_hwm),
-                      _mib(old_bare_hwm), old_hwm / old_bare_hwm, "", None)
-        table.add("VmRSS: GTK 3 build (baseline: GTK 2 build)", _mib(rss), _mib(old_rss),
+            table.add(f"  {old} (baseline: {old_bare})", _mib(old_hwm), _mib(old_bare_hwm),
+                      old_hwm / old_bare_hwm, "", None)
+        table.add(f"VmRSS: GTK 3 build (baseline: {old})", _mib(rss), _mib(old_rss),
                   rss / old_rss, "", None)
 
     details = memory["details"]

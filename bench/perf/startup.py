@@ -1,6 +1,7 @@
 """Start-up: exec to the window mapped, seen from outside through X (MapNotify on the root,
 selected before the exec), beside a bare GTK 3 window of the same size with one label;
-with the GTK 2 build given, it and its own bare window beside them in the same rounds."""
+with a previous build given (the GTK 2 one), it and its own bare window beside them in the
+same rounds."""
 
 import statistics
 import subprocess
@@ -18,6 +19,8 @@ GOAL = 1.20
 # the time and three times the memory of a later start. Each program starts this often
 # before the measured runs.
 WARM_UPS = 2
+# What the table calls a previous build and its bare window unless told otherwise.
+PREVIOUS_NAMES = {"previous": "previous build", "previous bare": "its bare window"}
 
 
 def window_pid(dpy, win, pid_atom):
@@ -86,7 +89,9 @@ def measure(session, plovik, bare, runs, previous=None, previous_bare=None):
     return medians(session, programs, runs)
 
 
-def add_rows(table, startup, runs, previous_label="previous build"):
+def add_rows(table, startup, runs, names=None):
+    """`names`: what the table calls the previous build and its bare window."""
+    names = names or PREVIOUS_NAMES
     table.section(f"start-up: exec -> window mapped, median of {runs} runs after "
                   f"{WARM_UPS} warm-up starts of each (baseline: bare GTK 3 window 150x81, "
                   "one label, C++)")
@@ -96,13 +101,13 @@ def add_rows(table, startup, runs, previous_label="previous build"):
               f"<= {GOAL:.2f}", r <= GOAL)
     if "previous" not in ms:
         return
-    table.section(f"start-up, GTK 3 beside GTK 2 (same rounds; {previous_label})")
-    table.add("exec -> MapNotify: GTK 3 build (baseline: GTK 2 build)",
-              f"{ms['plovik']:.1f} ms", f"{ms['previous']:.1f} ms",
-              ms["plovik"] / ms["previous"], "", None)
+    old, old_bare = names["previous"], names["previous bare"]
+    table.section(f"start-up, the GTK 3 build beside the {old} (same rounds)")
+    table.add(f"exec -> MapNotify: GTK 3 build (baseline: {old})", f"{ms['plovik']:.1f} ms",
+              f"{ms['previous']:.1f} ms", ms["plovik"] / ms["previous"], "", None)
     if "previous bare" in ms:
-        table.add("  bare GTK 3 window (baseline: bare GTK 2 window)", f"{ms['bare']:.1f} ms",
+        table.add(f"  bare GTK 3 window (baseline: {old_bare})", f"{ms['bare']:.1f} ms",
                   f"{ms['previous bare']:.1f} ms", ms["bare"] / ms["previous bare"], "", None)
-        table.add("  GTK 2 build (baseline: bare GTK 2 window)", f"{ms['previous']:.1f} ms",
+        table.add(f"  {old} (baseline: {old_bare})", f"{ms['previous']:.1f} ms",
                   f"{ms['previous bare']:.1f} ms", ms["previous"] / ms["previous bare"], "",
                   None)
