@@ -100,6 +100,9 @@ def main():
         previous_probe = own if os.path.exists(own) else probe
     label = args.previous_label
     names = {"previous": label, "previous bare": args.previous_bare_label}
+    # Pages of a binary just linked stay dirty in the page cache until written back, and
+    # smaps counts them as private dirty: write them back before anything is measured.
+    os.sync()
     load_at_start = os.getloadavg()
     table = Table()
     with XSession() as session:
