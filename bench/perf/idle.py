@@ -17,6 +17,8 @@ from .ports import ten_ports
 from .procfs import CLK_TCK, cpu_snapshot, thread_names
 
 THREADS = ("main", "player", "watcher")
+# The program's own threads after the main one, in the order it starts them.
+WORKERS = ["player", "watcher"]
 
 
 def measure(session, plovik, bare, seconds, previous=None):
@@ -43,24 +45,49 @@ def measure(session, plovik, bare, seconds, previous=None):
             display.run(["xdotool", "mousemove", "0", "0"])
         time.sleep(2.0)  # first activation done, threads started, caches warm
         pids = {k: p.pid() for k, p in launched.items()}
+        _wait_for_pools(pids.values())
         before = {k: cpu_snapshot(p) for k, p in pids.items()}
         time.sleep(seconds)
         after = {k: cpu_snapshot(p) for k, p in pids.items()}
+        # Named while the threads are still there to be read.
+        names = {}
+        for key, pid in pids.items():
+            workers = WORKERS if key in ("plovik", "previous") else []
+            names[key] = thread_names(pid, after[key]["tasks"], workers)
     out = {}
-    for key, pid in pids.items():
+    for key in pids:
         a, b = before[key], after[key]
         span = b["at"] - a["at"]
-        workers = ["player", "watcher"] if key in ("plovik", "previous") else []
-        names = thread_names(pid, b["tasks"], workers)
         wakeups, thread_ms = {}, {}
         for tid, task in b["tasks"].items():
-            if tid in a["tasks"]:
-                wakeups[names[tid]] = (task["switches"] - a["tasks"][tid]["switches"]) / span
-                thread_ms[names[tid]] = (task["run_ns"] - a["tasks"][tid]["run_ns"]) / 1e6
-        out[key] = {"cpu_ms": (b["run_ns"] - a["run_ns"]) / 1e6,
+            old = a["tasks"].get(tid, {"switches": 0, "run_ns": 0})  # or new since
+            wakeups[names[key][tid]] = (task["switches"] - old["switches"]) / span
+            thread_ms[names[key][tid]] = (task["run_ns"] - old["run_ns"]) / 1e6
+        out[key] = {"cpu_ms": sum(thread_ms.values()),
                     "tick_ms": (b["ticks"] - a["ticks"]) * 1000.0 / CLK_TCK,
-                    "span": span, "wakeups": wakeups, "thread_ms": thread_ms}
+                    "span": span, "wakeups": wakeups, "thread_ms": thread_ms,
+                    "ended": len(set(a["tasks"]) - set(b["tasks"]))}
     return out
+
+
+def _wait_for_pools(pids, limit=30.0):
+    """Waits until no process of `pids` has a GLib thread pool worker ("pool-NAME") left, up
+    to `limit` seconds. Such a worker, started for an asynchronous call at start-up (the
+    connection to the system bus), ends by itself once it has been idle for 15 s; ending
+    inside the interval, it would take its run time and its wake-ups out of the figures."""
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        pools = 0
+        for pid in pids:
+            for tid in os.listdir(f"/proc/{pid}/task"):
+                try:
+                    with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                        pools += f.read().startswith("pool-")
+                except OSError:
+                    pass  # a thread that ended meanwhile
+        if not pools:
+            return
+        time.sleep(0.5)
 
 
 def add_rows(table, idle, previous_label="previous build"):
@@ -81,6 +108,9 @@ def add_rows(table, idle, previous_label="previous build"):
         prev = idle["previous"]["cpu_ms"]
         table.add(f"  for reference: {previous_label}", f"{prev:.2f} ms", f"{timer:.2f} ms",
                   prev / timer if timer else None, "", None)
+    if idle["plovik"]["ended"]:
+        table.add("threads that ended during the interval (not counted above)",
+                  f"{idle['plovik']['ended']}", f"{idle['bare']['ended']}", None, "", None)
     ours, base = idle["plovik"]["tick_ms"], idle["bare"]["tick_ms"]
     table.add("CPU time, utime+stime (10 ms ticks)", f"{ours:.0f} ms", f"{base:.0f} ms",
               ours / base if base else None, "", None)
