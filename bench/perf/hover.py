@@ -31,11 +31,11 @@ def measure(session, programs, hovers):
 
 def add_rows(table, times, names=None):
     """`names`: what the table calls the previous build."""
-    old = (names or PREVIOUS_NAMES)["previous"]
+    label = (names or PREVIOUS_NAMES)["previous"]
     hovers = len(times["plovik"])
     table.section(f"the row tooltip on the screen: pointer on a row -> its tooltip mapped "
                   f"(GTK's delay included), no system bus, median of {hovers} hovers "
-                  f"(baseline: {old})")
+                  f"(baseline: {label})")
     ours, old = times["plovik"], times["previous"]
     table.add("a port's tooltip: GTK 3 build", f"{statistics.median(ours):.1f} ms",
               f"{statistics.median(old):.1f} ms", statistics.median(ours) /
