@@ -5,10 +5,13 @@ Called by bench/run once it has built the programs. Each figure is taken in this
 its baseline and given as a ratio with its goal; each measurement is a module of perf/:
 
   start-up   (startup.py) exec to the window mapped, seen from outside through X, the median
-             over the runs, beside a bare GTK+ 2 window of the same size with one label;
-  memory     (memory.py) VmRSS and VmHWM after the first tick with ten fake ports listed,
-             beside the same bare window (both in the private mount namespace), beside
-             the previous build when given, and our resident pages by mapping;
+             over the runs after warm-up starts, beside a bare GTK 3 window of the same size
+             with one label, built as C++ (bench/baseline);
+  memory     (memory.py) VmHWM and VmRSS after the first tick with ten fake ports listed,
+             beside the same bare window (both in the private mount namespace), and what
+             the program adds beyond it: by kind of page and by mapping;
+  hover      (hover.py, with --previous) the row tooltip on the screen: pointer on a row to
+             the tooltip mapped, this build beside the previous one;
   idle       (idle.py) processor time over a quiet interval, beside a bare window with no
              timer (and, for reference, one running an empty 100 ms timer), and the
              wake-ups per second of every thread;
@@ -34,7 +37,8 @@ import sys
 import time
 
 # Importing perf puts the end-to-end package (plovik_e2e) on the import path.
-from perf import hardening, idle, latency, memory, modem, scan, startup, storm, tick, watch
+from perf import (hardening, hover, idle, latency, memory, modem, scan, startup, storm, tick,
+                  watch)
 from perf.table import Table
 from plovik_e2e.fakedev import namespaces_available
 from plovik_e2e.xsession import XSession
@@ -52,10 +56,19 @@ def main():
     parser.add_argument("--hovers", type=int, default=15, help="tooltips timed in each "
                         "setting of the modem section")
     parser.add_argument("--previous", help="another build's program, measured beside this "
-                        "one in the memory, idle and latency sections")
+                        "one in the start-up, memory, hover, idle and latency sections")
+    parser.add_argument("--previous-bare", help="the bare window built for the previous "
+                        "build's toolkit, measured beside the two in start-up and memory")
+    parser.add_argument("--previous-probe", help="the previous build's line height probe "
+                        "(default: tests/e2e/line_height_probe in its build folder)")
+    parser.add_argument("--previous-label", default=startup.PREVIOUS_NAMES["previous"],
+                        help="what the table calls the previous build")
+    parser.add_argument("--previous-bare-label",
+                        default=startup.PREVIOUS_NAMES["previous bare"],
+                        help="what the table calls the previous build's bare window")
     parser.add_argument("--only", help="comma-separated sections to run (startup, memory, "
-                        "idle, latency, storm, modem, hardening, scan, tick, watch); all when "
-                        "not given")
+                        "hover, idle, latency, storm, modem, hardening, scan, tick, watch); "
+                        "all when not given")
     parser.add_argument("--unhardened", help="a Release build folder of the program without "
                         "the hardening flags: the baseline of the hardening rows")
     args = parser.parse_args()
@@ -80,28 +93,49 @@ def main():
         print(f"[{time.strftime('%H:%M:%S')}] {what}", file=sys.stderr, flush=True)
 
     previous = os.path.abspath(args.previous) if args.previous else None
+    previous_bare = os.path.abspath(args.previous_bare) if args.previous_bare else None
+    previous_probe = args.previous_probe
+    if previous and not previous_probe:
+        own = os.path.join(os.path.dirname(previous), "tests", "e2e", "line_height_probe")
+        previous_probe = own if os.path.exists(own) else probe
+    label = args.previous_label
+    names = {"previous": label, "previous bare": args.previous_bare_label}
+    # Pages of a binary just linked stay dirty in the page cache until written back, and
+    # smaps counts them as private dirty: write them back before anything is measured.
+    os.sync()
+    load_at_start = os.getloadavg()
     table = Table()
     with XSession() as session:
         if runs("startup"):
             progress(f"start-up, {args.startup_runs} runs of each")
-            startup_s = startup.measure(session, plovik, bare, args.startup_runs)
-            startup.add_rows(table, startup_s, args.startup_runs)
+            startup_s = startup.measure(session, plovik, bare, args.startup_runs, previous,
+                                        previous_bare)
+            startup.add_rows(table, startup_s, args.startup_runs, names)
         if runs("memory"):
             progress("memory with ten ports")
             memory.add_rows(table, memory.measure(session, plovik, bare, probe,
-                                                    previous=previous))
+                                                    previous=previous,
+                                                    previous_bare=previous_bare,
+                                                    previous_probe=previous_probe), names)
+        if previous and runs("hover"):
+            progress(f"the row tooltip on the screen, {args.hovers} hovers of each")
+            hover.add_rows(table, hover.measure(session, {"plovik": (plovik, probe),
+                                                          "previous": (previous,
+                                                                       previous_probe)},
+                                                args.hovers), names)
         if runs("idle"):
             progress(f"idle cost over {args.idle_seconds:g} s")
-            idle.add_rows(table, idle.measure(session, plovik, bare, args.idle_seconds, previous))
+            idle.add_rows(table, idle.measure(session, plovik, bare, args.idle_seconds, previous),
+                          label)
         if runs("latency"):
             progress(f"event latency, {args.latency_pairs} arrivals and departures")
             arrivals, departures = latency.measure(session, plovik, args.latency_pairs,
                                                    args.seed)
             old = None
             if previous:
-                progress("event latency of the previous build")
+                progress(f"event latency of the {label}")
                 old = latency.measure(session, previous, args.latency_pairs, args.seed)
-            latency.add_rows(table, arrivals, departures, old)
+            latency.add_rows(table, arrivals, departures, old, label)
         if runs("storm"):
             progress(f"arrivals behind storms, {args.storm_runs} of each size; polling "
                      f"for {args.polling_seconds:g} s")
@@ -129,8 +163,11 @@ def main():
 
     print()
     table.print()
-    print(f"machine: {os.cpu_count()} cores, load average {os.getloadavg()[0]:.2f} at the end; "
-          "other work on the machine disturbs every figure, so medians are given")
+    start, end = load_at_start, os.getloadavg()
+    print(f"machine: {os.cpu_count()} cores; load average (1, 5, 15 min) "
+          f"{start[0]:.2f} {start[1]:.2f} {start[2]:.2f} at the start, "
+          f"{end[0]:.2f} {end[1]:.2f} {end[2]:.2f} at the end; other work on the machine "
+          "disturbs every figure, so medians are given")
 
 
 if __name__ == "__main__":

@@ -61,17 +61,10 @@ def memory_sample(session, argv):
 
 
 def startup_medians(session, ours, base, runs):
-    """Medians (s) of exec -> mapped of the two programs after one warm-up each. They take
-    turns, and which goes first alternates: on a busy machine the second of two starts in
-    a row is measurably slower, which would otherwise fall on one of them only."""
-    for program in (ours, base):
-        startup.time_to_map(session, [program])
-    times = {ours: [], base: []}
-    for i in range(runs):
-        for program in (ours, base) if i % 2 == 0 else (base, ours):
-            times[program].append(startup.time_to_map(session, [program]))
-            time.sleep(0.1)
-    return statistics.median(times[ours]), statistics.median(times[base])
+    """Medians (s) of exec -> mapped of the two programs, taken in turns after warm-up
+    starts (startup.medians)."""
+    times = startup.medians(session, {"ours": [ours], "base": [base]}, runs)
+    return times["ours"], times["base"]
 
 
 def measure(session, hardened, plain, runs, memory_runs=5):

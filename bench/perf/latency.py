@@ -114,7 +114,8 @@ def percentile(values, p):
     return ordered[int(rank) - 1]
 
 
-def add_rows(table, arrivals, departures, previous=None):
+def add_rows(table, arrivals, departures, previous=None,
+             previous_label="previous build"):
     """Rows for this build's latencies; `previous`, when given, is (arrivals, departures)
     of the previous build measured in the same run."""
     table.section(f"event latency: node in the fake /dev -> title through PropertyNotify, "
@@ -132,6 +133,6 @@ def add_rows(table, arrivals, departures, previous=None):
                   f"<= {goals['p99']:.0f} ms", p99 <= goals["p99"])
         if previous:
             old = previous[index]
-            table.add(f"  previous build: {label} mean / median / p99",
+            table.add(f"  {previous_label}: {label} mean / median / p99",
                       f"{statistics.fmean(old):.1f} / {statistics.median(old):.1f} / "
                       f"{percentile(old, 99):.1f} ms", "", None, "", None)

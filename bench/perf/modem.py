@@ -4,7 +4,6 @@ from the pointer's arrival on the row (a motion sent through XTest) to the map o
 tooltip's window, seen through SubstructureNotify on the root; GTK's own tooltip delay is
 in both."""
 
-import os
 import shutil
 import statistics
 import tempfile
@@ -72,7 +71,9 @@ class TooltipClock:
         self.dpy.close()
 
 
-def _hovers(session, plovik, devices, bus_dir, h, hovers, asked=None):
+def hover_times(session, plovik, devices, bus_dir, h, hovers, asked=None):
+    """Milliseconds of `hovers` tooltips of row ROW, after one left out, the program started
+    among `devices` with `bus_dir` as its /run/dbus; `h` is the row font's line height."""
     ours = Launched(session, [plovik], "plovik",
                     wrapper=with_bus_dir(devices.launcher(), bus_dir))
     clock = None
@@ -104,10 +105,10 @@ def measure(session, plovik, probe, hovers):
     try:
         devices.add_usb(MODEM_PORT)
         devices.add_usb(OTHER_PORT)
-        bare = _hovers(session, plovik, devices, empty, h, hovers)
+        bare = hover_times(session, plovik, devices, empty, h, hovers)
         bus = PrivateSystemBus()
         fake = FakeModemManager(bus, MODEM_PORT, hold=True)
-        silent = _hovers(session, plovik, devices, bus.dir, h, hovers,
+        silent = hover_times(session, plovik, devices, bus.dir, h, hovers,
                          asked=lambda: fake.expect("asked"))
         if fake.said("answered"):
             raise RuntimeError("the fake ModemManager answered while it was to stay silent")

@@ -1,5 +1,6 @@
 """What /proc tells about a running program: memory, processor time, threads."""
 
+import collections
 import os
 import time
 
@@ -46,12 +47,20 @@ def cpu_snapshot(pid):
 def thread_names(pid, tids, workers):
     """Names for the threads of `pid`: the main thread, then the last `workers` threads
     created, in creation order (the program starts the player, then the watcher), and the
-    rest as toolkit threads."""
+    rest as toolkit threads by their names (gmain, gdbus)."""
     others = sorted((t for t in tids if t != pid), key=lambda t: (tids[t]["start"], t))
     names = {pid: "main"}
     tail = others[len(others) - len(workers):] if workers else []
     for tid, name in zip(tail, workers):
         names[tid] = name
     for tid in others:
-        names.setdefault(tid, f"toolkit {tid}")
-    return names
+        if tid not in names:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/comm") as f:
+                    comm = f.read().strip()
+            except OSError:
+                comm = str(tid)  # a thread that ended meanwhile
+            names[tid] = f"toolkit {comm}"
+    # Two toolkit threads of one name are told apart by their ids.
+    counts = collections.Counter(names.values())
+    return {tid: f"{name} {tid}" if counts[name] > 1 else name for tid, name in names.items()}

@@ -1,6 +1,11 @@
 #include "toolkit/form.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
 #include <algorithm>
+#include <cstddef>
 
 #include "os/display_text.h"
 #include "toolkit/control.h"
@@ -70,7 +75,65 @@ void TForm::SetStayOnTop(bool stayOnTop) {
   gtk_window_set_keep_above(GTK_WINDOW(window_), stayOnTop);
 }
 
+namespace {
+
+#ifdef GDK_WINDOWING_X11
+/// Writes `icons` to the window's _NET_WM_ICON, as GTK would: for each image its width,
+/// its height and its pixels as ARGB, row by row. Handed to gtk_window_set_icon_list
+/// instead, the images would stay referenced by the window for its whole life, and GDK
+/// would also draw one of them into a WM_HINTS icon pixmap through cairo's X shared memory
+/// pool: together about 0.9 MB resident, for a pixmap that window managers read only where
+/// _NET_WM_ICON is missing. Each image goes in a request of its own, so a window manager
+/// that reads the property meanwhile sees whole images only; its values live only for that
+/// request.
+void WriteNetWmIcon(GdkWindow* window, const std::vector<GdkPixbuf*>& icons) {
+  const GdkAtom property = gdk_atom_intern_static_string("_NET_WM_ICON");
+  const GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
+  GdkPropMode mode = GDK_PROP_MODE_REPLACE;
+  for (GdkPixbuf* icon : icons) {
+    if (gdk_pixbuf_get_colorspace(icon) != GDK_COLORSPACE_RGB ||
+        gdk_pixbuf_get_bits_per_sample(icon) != 8) {
+      continue;
+    }
+    const int width = gdk_pixbuf_get_width(icon);
+    const int height = gdk_pixbuf_get_height(icon);
+    if (width <= 0 || height <= 0) continue;
+    const int channels = gdk_pixbuf_get_n_channels(icon);
+    const bool alpha = gdk_pixbuf_get_has_alpha(icon) != FALSE;
+    const int stride = gdk_pixbuf_get_rowstride(icon);
+    const guchar* pixels = gdk_pixbuf_read_pixels(icon);
+    // Xlib takes the values of a 32-bit property as longs.
+    std::vector<unsigned long> values;
+    values.reserve(2 + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    values.push_back(static_cast<unsigned long>(width));
+    values.push_back(static_cast<unsigned long>(height));
+    for (int y = 0; y < height; ++y) {
+      const guchar* p = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+      for (int x = 0; x < width; ++x, p += channels) {
+        const unsigned long a = alpha ? p[3] : 0xFF;
+        values.push_back(a << 24 | static_cast<unsigned long>(p[0]) << 16 |
+                         static_cast<unsigned long>(p[1]) << 8 | p[2]);
+      }
+    }
+    gdk_property_change(window, property, cardinal, 32, mode,
+                        reinterpret_cast<const guchar*>(values.data()),
+                        static_cast<int>(values.size()));
+    mode = GDK_PROP_MODE_APPEND;
+  }
+  if (mode == GDK_PROP_MODE_REPLACE) gdk_property_delete(window, property);
+}
+#endif
+
+}  // namespace
+
 void TForm::SetIcons(const std::vector<GdkPixbuf*>& icons) {
+#ifdef GDK_WINDOWING_X11
+  GdkWindow* window = gtk_widget_get_window(window_);
+  if (window != nullptr && GDK_IS_X11_WINDOW(window)) {
+    WriteNetWmIcon(window, icons);
+    return;
+  }
+#endif
   GList* list = nullptr;
   for (GdkPixbuf* icon : icons) list = g_list_append(list, icon);
   gtk_window_set_icon_list(GTK_WINDOW(window_), list);
