@@ -83,13 +83,31 @@ namespace {
 /// instead, the images would stay referenced by the window for its whole life, and GDK
 /// would also draw one of them into a WM_HINTS icon pixmap through cairo's X shared memory
 /// pool: together about 0.9 MB resident, for a pixmap that window managers read only where
-/// _NET_WM_ICON is missing. Each image goes in a request of its own, so a window manager
-/// that reads the property meanwhile sees whole images only; its values live only for that
-/// request.
+/// _NET_WM_ICON is missing.
 void WriteNetWmIcon(GdkWindow* window, const std::vector<GdkPixbuf*>& icons) {
   const GdkAtom property = gdk_atom_intern_static_string("_NET_WM_ICON");
   const GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
+  // Xlib takes the values of a 32-bit property as longs: the largest image alone would take
+  // half a megabyte at once, so the values go out in small pieces, each appended to the
+  // property, under a server grab so that no window manager reads a half-written image.
+  constexpr std::size_t kPieceValues = 4096;
+  std::vector<unsigned long> values;
+  values.reserve(kPieceValues);
   GdkPropMode mode = GDK_PROP_MODE_REPLACE;
+  const auto flush = [&] {
+    if (values.empty()) return;
+    gdk_property_change(window, property, cardinal, 32, mode,
+                        reinterpret_cast<const guchar*>(values.data()),
+                        static_cast<int>(values.size()));
+    mode = GDK_PROP_MODE_APPEND;
+    values.clear();
+  };
+  const auto put = [&](unsigned long value) {
+    values.push_back(value);
+    if (values.size() == kPieceValues) flush();
+  };
+  GdkDisplay* display = gdk_window_get_display(window);
+  gdk_x11_display_grab(display);
   for (GdkPixbuf* icon : icons) {
     if (gdk_pixbuf_get_colorspace(icon) != GDK_COLORSPACE_RGB ||
         gdk_pixbuf_get_bits_per_sample(icon) != 8) {
@@ -102,25 +120,20 @@ void WriteNetWmIcon(GdkWindow* window, const std::vector<GdkPixbuf*>& icons) {
     const bool alpha = gdk_pixbuf_get_has_alpha(icon) != FALSE;
     const int stride = gdk_pixbuf_get_rowstride(icon);
     const guchar* pixels = gdk_pixbuf_read_pixels(icon);
-    // Xlib takes the values of a 32-bit property as longs.
-    std::vector<unsigned long> values;
-    values.reserve(2 + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    values.push_back(static_cast<unsigned long>(width));
-    values.push_back(static_cast<unsigned long>(height));
+    put(static_cast<unsigned long>(width));
+    put(static_cast<unsigned long>(height));
     for (int y = 0; y < height; ++y) {
       const guchar* p = pixels + static_cast<std::ptrdiff_t>(y) * stride;
       for (int x = 0; x < width; ++x, p += channels) {
         const unsigned long a = alpha ? p[3] : 0xFF;
-        values.push_back(a << 24 | static_cast<unsigned long>(p[0]) << 16 |
-                         static_cast<unsigned long>(p[1]) << 8 | p[2]);
+        put(a << 24 | static_cast<unsigned long>(p[0]) << 16 |
+            static_cast<unsigned long>(p[1]) << 8 | p[2]);
       }
     }
-    gdk_property_change(window, property, cardinal, 32, mode,
-                        reinterpret_cast<const guchar*>(values.data()),
-                        static_cast<int>(values.size()));
-    mode = GDK_PROP_MODE_APPEND;
   }
+  flush();
   if (mode == GDK_PROP_MODE_REPLACE) gdk_property_delete(window, property);
+  gdk_x11_display_ungrab(display);
 }
 #endif
 
