@@ -1,8 +1,7 @@
 // The yardstick of the performance table: a bare GTK 3 window with a client area of
 // 150 x 81 pixels, the program's size, holding one label. It is C++, so it maps and
 // initialises libstdc++ as the program does. With --timer it also runs a 100 ms timer that
-// does nothing, the idle load of the program's refresh tick. The same source builds against
-// GTK 2 (bare_window_gtk2) for the comparison with the program's GTK 2 build.
+// does nothing, the idle load of the program's refresh tick.
 //
 //   bare_window [--timer] [GTK options]
 #include <gtk/gtk.h>

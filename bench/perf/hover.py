@@ -1,7 +1,7 @@
 """The row tooltip on the screen: the pointer moved onto a port's row (a motion sent through
 XTest) to the map of the tooltip's window, seen through SubstructureNotify on the root, with
 no system bus; GTK's own delay before a tooltip shows is in it. Today's build beside a
-previous one (the GTK 2 build), each with the line height of its own toolkit's row font."""
+previous one, each with the line height of its own build's row font."""
 
 import shutil
 import statistics

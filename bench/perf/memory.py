@@ -1,6 +1,5 @@
 """Memory: VmRSS and VmHWM after the first tick with ten fake ports listed, beside the bare
-GTK 3 window (both in the private mount namespace); with a previous build given (the GTK 2
-one), it and its own bare window in the same rounds; and what the program adds beyond the
+GTK 3 window (both in the private mount namespace); with a previous build given, it and its own bare window in the same rounds; and what the program adds beyond the
 bare window, from /proc/PID/status, smaps_rollup and smaps."""
 
 import collections

@@ -1,6 +1,6 @@
 """Start-up: exec to the window mapped, seen from outside through X (MapNotify on the root,
 selected before the exec), beside a bare GTK 3 window of the same size with one label;
-with a previous build given (the GTK 2 one), it and its own bare window beside them in the
+with a previous build given, it and its own bare window beside them in the
 same rounds."""
 
 import statistics

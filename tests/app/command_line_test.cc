@@ -17,10 +17,9 @@ struct Parsed {
   bool terminated = false;        // argv[argc] is null
 };
 
-// The GTK options given are --class and --name, GTK 2's and GTK 3's alike. --display is
-// given once only: GTK keeps its value in a global that each parse overwrites without
-// freeing the one before (the program parses once), and --gtk-module never, as GTK 2 reads
-// a freed list after a second parse.
+// The GTK options given are --class and --name. --display is given once only: GTK keeps its
+// value in a global that each parse overwrites without freeing the one before (the program
+// parses once), and --gtk-module never, since a parse of it loads modules into the process.
 Parsed Take(std::vector<std::string> args) {
   args.insert(args.begin(), "plovik");
   std::vector<char*> argv;

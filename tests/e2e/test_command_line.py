@@ -15,7 +15,7 @@ from plovik_e2e.program import program_path, project_version  # noqa: E402
 from plovik_e2e.report import no_display_env  # noqa: E402
 
 BANNER = "Plovik Utility\nCopyright (c) 2025 the Plovik developers\nbuild: 9-jan-2025\n"
-# Options of GTK 2's and GTK 3's alike.
+# Options of GTK's own.
 GTK_OPTIONS = ("--display=DISPLAY", "--class=CLASS", "--name=NAME", "--gtk-module=MODULES")
 
 
