@@ -96,9 +96,10 @@ class Scaled(FakeTreeCase):
         self.view.settle(y)
         self.window.click_now(75 * scale, y * scale)
         deadline = time.monotonic() + 10
+        # Read back to back: each read is a round trip to the server, and the flash lasts
+        # one tick.
         while self.window.count_colour(AQUA) == 0:
             self.assertLess(time.monotonic(), deadline, "no flash")
-            time.sleep(0.002)
         px = self.window.pixels()
         points = [(x, y) for y, row in enumerate(px) for x, p in enumerate(row) if p == AQUA]
         self.assertTrue(points, "the flash went before it could be read")

@@ -150,9 +150,11 @@ class Tooltips(NativeCase):
                     wait_until(lambda: (self.window.node()["deco_rect"]["x"],
                                         self.window.node()["deco_rect"]["y"]) == corner,
                                "sway moves the window")
-                # Away first, and out of GTK's browse mode, so the tooltip shows afresh.
+                # Away first, until no tooltip of the row shows, so the next one is asked
+                # for afresh at the window's place now.
                 self.session.pointer.move(0, 0)
-                time.sleep(0.6)
+                wait_until(lambda: TOOLTIP_LINE not in self.window.text_around(300),
+                           "the earlier tooltip goes", TOOLTIP_TIMEOUT)
                 self.point_at(75, 3 + 2 * self.h)  # the one port, between rows 2 and 3
                 # Read in full: a tooltip cut by the output's edge loses its line's ends.
                 wait_until(lambda: TOOLTIP_LINE in self.window.text_around(300),

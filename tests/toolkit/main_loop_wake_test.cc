@@ -9,29 +9,13 @@
 #include <vector>
 
 #include "os/event_fd.h"
+#include "support/iterate_until.h"
 #include "toolkit/descriptor_watch.h"
 #include "toolkit/timer.h"
 #include "watch/event_ring.h"
 
 namespace plovik {
 namespace {
-
-/// Iterates the default main context until `done` holds or `limitMs` have passed: the guard
-/// against a wake-up that never comes. Returns whether `done` came to hold.
-template <typename Done>
-bool IterateUntil(Done done, unsigned int limitMs = 10000) {
-  bool expired = false;
-  const unsigned int guard = g_timeout_add(
-      limitMs,
-      [](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &expired);
-  while (!done() && !expired) g_main_context_iteration(nullptr, TRUE);
-  if (!expired) g_source_remove(guard);
-  return done();
-}
 
 /// Runs whatever is ready in the main context now, without waiting.
 void RunReady() {

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/iterate_until.h"
+
 namespace plovik {
 namespace {
 
@@ -45,16 +47,6 @@ class RuntimeFolder {
   std::string path_;
 };
 
-// Runs the default main context until `done` or for at most `limit`.
-template <typename Done>
-void RunUntil(Done done, std::chrono::milliseconds limit = 5000ms) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    g_main_context_iteration(nullptr, FALSE);
-    g_usleep(1000);
-  }
-}
-
 // Asks the holder on another thread while this one runs the holder's main loop.
 TTry AskFromThread(TRuntimeClaim& asker, const std::string& request) {
   TTry result = TTry::kUnusable;
@@ -62,8 +54,9 @@ TTry AskFromThread(TRuntimeClaim& asker, const std::string& request) {
   std::thread thread([&] {
     result = asker.TryClaimOrAsk(request, 2000ms);
     finished = true;
+    g_main_context_wakeup(nullptr);
   });
-  RunUntil([&] { return finished.load(); });
+  IterateUntil([&] { return finished.load(); });
   thread.join();
   return result;
 }
@@ -195,7 +188,7 @@ TEST(RuntimeClaim, RequestsThatAreNotALineInTimeAreDroppedUnanswered) {
     char c;
     return recv(fd, &c, 1, MSG_DONTWAIT) == 0;
   };
-  RunUntil([&] { return closedUnanswered(tooLong) && closedUnanswered(silent); });
+  IterateUntil([&] { return closedUnanswered(tooLong) && closedUnanswered(silent); }, 5000);
   EXPECT_TRUE(closedUnanswered(tooLong));
   EXPECT_TRUE(closedUnanswered(silent));
   close(tooLong);

@@ -68,9 +68,9 @@ class NativeWindow:
                 rows = self.pixels()[3:]
             except AssertionError:  # not mapped yet
                 rows = []
+            # Each read is a screen grab of its own, which paces the loop.
             if any(p != WHITE for row in rows for p in row):
                 return
-            time.sleep(0.05)
         raise AssertionError("the window was never activated")
 
     def flash_seen(self, timeout):
